@@ -1,0 +1,18 @@
+# kivo_add_module(<Name> SOURCES...) builds an effect module: a shared object
+# named <Name>.plug in the install folder's KivoPlgs, exporting AddPlugins.
+function(kivo_add_module name)
+  add_library(${name} MODULE ${ARGN} ${PROJECT_SOURCE_DIR}/framework/src/AddPlugins.cpp)
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".plug"
+    LIBRARY_OUTPUT_DIRECTORY ${KIVO_MODULE_DIR})
+  target_link_libraries(${name} PRIVATE kivo::framework)
+endfunction()
+
+# kivo_add_test(<target> SOURCES... LIBS ...) builds a GoogleTest program and registers its cases.
+function(kivo_add_test target)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+endfunction()

@@ -1,0 +1,109 @@
+// The contract between the filter and its effect modules.
+//
+// A module exports AddPlugins, which hands the filter the module's PluginList:
+// one PluginEntry (name and factory) per effect. A factory creates an Effect;
+// the filter owns it, drives it through the virtual operations below and
+// destroys it only through destroy(1), so the module that allocated it frees
+// it. Filter and modules share one C++ runtime and heap: std::string and
+// Effect objects cross the boundary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kivo/pluginapi/PluginApi.h"
+#include "kivo/ui/Window.h"
+
+namespace kivo {
+
+// Geometry of the dialog's preview, handed to process only when previewing.
+struct PreviewInfo {
+    Rect16 imageBounds;  // 0, 0, image rows, image columns
+    Rect16 visible;      // the part shown, in image coordinates
+    Rect16 scaled;       // visible times scale, in preview-buffer coordinates
+    double scale;        // preview pixels per image pixel
+};
+
+class Effect {
+public:
+    // Virtual operations in their fixed slot order.
+    // Slot 0: destroys the effect; bit 0 of flags also frees the object.
+    virtual void destroy(unsigned flags);
+    // Slot 1: reads the parameters from settings, from readPos on.
+    virtual bool loadSettings();
+    // Slot 2: appends the parameters to settings.
+    virtual bool saveSettings();
+    // Slot 3: applies the effect; 0 or an error code.
+    virtual int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                            const PreviewInfo* previewInfo, int32_t reserved) = 0;
+    // Slot 4: never called.
+    virtual bool reservedSlot4();
+    // Slots 5 to 8: the panel's messages.
+    virtual int initPanel(ui::WindowHandle panelWindow, ui::WParam wParam, ui::LParam lParam);
+    virtual int onCommand(ui::WParam wParam, ui::LParam lParam);
+    virtual int onNotify(ui::WParam wParam, ui::NotifyHeader* notification);
+    virtual int onHScroll(ui::WParam wParam, ui::WindowHandle trackbar);
+    // Slot 9: never called.
+    virtual int reservedSlot9(int first, int second);
+    // Slot 10: resource id of the panel's dialog template in the module.
+    virtual int16_t dialogId();
+
+    // Operations the filter uses on every effect.
+    void setSettings(const std::string& text) {
+        settings = text;
+        readPos = 0;
+    }
+    void clearSettings() { settings.clear(); }
+    std::string getName() const { return name; }
+    // The effect's entry in the Stack text: name "," settings, or name ";".
+    std::string entryText() const { return settings.empty() ? name + ";" : name + "," + settings; }
+
+    // Base state, in declaration order.
+    bool saveNeeded = true;
+    std::string name;
+    std::string settings;
+    int32_t readPos = 0;
+    int32_t panelShown = 0;
+    int32_t panelX = -1;
+    int32_t panelY = -1;
+    int16_t panelDialogId;  // the template id dialogId() answers
+    ui::WindowHandle panel = nullptr;
+
+protected:
+    Effect(std::string effectName, int16_t templateId, int32_t flags);
+    // Last in the virtual table, after the fixed slots; reached through destroy.
+    virtual ~Effect();
+
+    // Settings text codec: decimal values, each followed by "," or, for the
+    // last, ";". A read takes the text from readPos to the next separator;
+    // when none remains it takes the rest and readPos returns to 0.
+    uint32_t readInt();
+    uint8_t readByte();
+    void writeInt(uint32_t value, bool last);
+    void writeByte(uint8_t value, bool last);
+};
+
+// Creates an effect for a filter area of width × height; flags is always 0.
+// Answers null when the effect cannot be created.
+using EffectFactory = Effect* (*)(int32_t width, int32_t height, int32_t flags);
+
+struct PluginEntry {
+    std::string name;
+    EffectFactory factory;
+};
+
+using PluginList = std::vector<PluginEntry>;
+
+// Colour planes of an image mode (leading planes of each pixel to process);
+// fallback for multichannel and unknown modes. 0 refuses the image.
+int32_t colourPlaneCount(int32_t imageMode, int32_t fallback);
+
+}  // namespace kivo
+
+// The module export: stores the address of the module's PluginList in *out and
+// answers the number of entries.
+extern "C" {
+typedef int32_t (*AddPluginsProc)(const kivo::PluginList** out);
+}
+inline constexpr const char* kAddPluginsExport = "AddPlugins";

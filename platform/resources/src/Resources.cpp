@@ -1,0 +1,46 @@
+#include "kivo/resources/Resources.h"
+
+#include <dlfcn.h>
+
+namespace kivo::resources {
+
+const ResourceTable* resourceTable(void* library) {
+    void* handle = library;
+    if (!handle) handle = dlopen(nullptr, RTLD_NOW);
+    if (!handle) return nullptr;
+    auto* table = static_cast<const ResourceTable*>(dlsym(handle, kTableSymbol));
+    if (!library) dlclose(handle);
+    return table;
+}
+
+const void* findResource(void* library, uint32_t type, int32_t id) {
+    const ResourceTable* table = resourceTable(library);
+    if (!table) return nullptr;
+    for (uint32_t i = 0; i < table->count; ++i) {
+        const ResourceEntry& entry = table->entries[i];
+        if (entry.type == type && entry.id == id) return entry.data;
+    }
+    return nullptr;
+}
+
+std::string versionString(const VersionInfo& info, const std::string& key) {
+    for (uint32_t i = 0; i < info.count; ++i)
+        if (key == info.strings[i].key) return info.strings[i].value;
+    return {};
+}
+
+const Property* findProperty(const PropertyList& list, uint32_t vendor, uint32_t key) {
+    for (uint32_t i = 0; i < list.count; ++i)
+        if (list.properties[i].vendor == vendor && list.properties[i].key == key) return &list.properties[i];
+    return nullptr;
+}
+
+std::string propertyText(const Property& property) {
+    if (property.length == 0) return {};
+    auto* bytes = static_cast<const unsigned char*>(property.data);
+    uint32_t length = bytes[0];
+    if (length + 1 > property.length) length = property.length - 1;
+    return std::string(reinterpret_cast<const char*>(bytes + 1), length);
+}
+
+}  // namespace kivo::resources

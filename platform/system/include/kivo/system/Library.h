@@ -1,0 +1,28 @@
+// Dynamic libraries: load by path, look up an export, release; and the file
+// a piece of code was loaded from.
+#pragma once
+
+#include <string>
+
+namespace kivo::system {
+
+using LibraryHandle = void*;
+
+// Loads the shared library at path; null when it cannot be loaded.
+LibraryHandle loadLibrary(const std::string& path);
+
+// The address of the exported symbol name, or null.
+void* findExport(LibraryHandle library, const char* name);
+
+void releaseLibrary(LibraryHandle library);
+
+// The message of the last failed loadLibrary.
+std::string lastLoadError();
+
+// The full path of the library (or program) that contains address.
+std::string moduleFileName(const void* address);
+
+// The folder part of a path: everything before its last "/".
+std::string folderOf(const std::string& path);
+
+}  // namespace kivo::system

@@ -1,0 +1,28 @@
+// The data file, Data/KivoStack.dat beside the filter: the last applied Stack,
+// its name and the memory-warning option, carried into the next run of the
+// same host process.
+//
+// Plain text, no line end, fields separated by ":":
+//   hostWindow:showDialog:memoryWarnings:stackCount:stackName:stackText
+// e.g. 1052:0:1:2:Custom:A,5,20;B;
+// A file written under another host window is ignored.
+#pragma once
+
+#include <string>
+
+#include "entry/FilterGlobals.h"
+
+namespace kivo::filter {
+
+inline constexpr const char* kDataFolderName = "Data";
+inline constexpr const char* kDataFileName = "KivoStack.dat";
+
+std::string dataFilePath();
+
+// At start: may restore memoryWarnings, stackCount, stackName and the Stack text.
+void readDataFile(FilterGlobals& globals);
+
+// At finish, after the Stack text has been saved.
+void writeDataFile(const FilterGlobals& globals);
+
+}  // namespace kivo::filter

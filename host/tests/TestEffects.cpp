@@ -1,0 +1,73 @@
+// A small effect module for the filter's tests:
+//   "Invert"  inverts the colour planes;
+//   "Fail"    answers the negated value of its settings (Fail,128; answers -128);
+//   "Probe"   records the map it was given (see probeRecord).
+#include <cstring>
+
+#include "kivo/framework/ImageHelpers.h"
+#include "kivo/framework/Module.h"
+#include "TestProbe.h"
+
+namespace {
+
+using namespace kivo;
+
+class Invert : public Effect {
+public:
+    Invert(int32_t, int32_t, int32_t flags) : Effect("Invert", 1, flags) {}
+    int16_t process(FilterRecord*, PixelMap* source, PixelMap*, bool, const PreviewInfo*, int32_t) override {
+        const int32_t planes = colourPlaneCount(source->imageMode, 0);
+        if (planes == 0) return kResultUnsupportedMode;
+        for (int32_t r = 0; r < mapRows(*source); ++r)
+            for (int32_t c = 0; c < mapColumns(*source); ++c)
+                for (int32_t p = 0; p < planes; ++p) {
+                    uint8_t& sample = mapBytes(*source)[r * source->rowStride + c * source->pixelStride + p];
+                    sample = static_cast<uint8_t>(255 - sample);
+                }
+        return 0;
+    }
+};
+
+class Fail : public Effect {
+public:
+    Fail(int32_t, int32_t, int32_t flags) : Effect("Fail", 2, flags) {}
+    bool loadSettings() override {
+        code = readInt();
+        return true;
+    }
+    bool saveSettings() override {
+        writeInt(code, true);
+        return true;
+    }
+    int16_t process(FilterRecord*, PixelMap*, PixelMap*, bool, const PreviewInfo*, int32_t) override {
+        return static_cast<int16_t>(-static_cast<int32_t>(code));
+    }
+    uint32_t code = 0;
+};
+
+class Probe : public Effect {
+public:
+    Probe(int32_t width, int32_t height, int32_t flags) : Effect("Probe", 3, flags) {
+        probeRecord.factoryWidth = width;
+        probeRecord.factoryHeight = height;
+    }
+    int16_t process(FilterRecord*, PixelMap* source, PixelMap* destination, bool, const PreviewInfo*,
+                    int32_t) override {
+        probeRecord.calls += 1;
+        probeRecord.sameMap = source == destination;
+        probeRecord.map = *source;
+        probeRecord.hasMask = source->mask != nullptr;
+        if (source->mask) probeRecord.mask = *source->mask;
+        return 0;
+    }
+};
+
+}  // namespace
+
+ProbeRecord probeRecord{};
+
+void kivo::registerEffects() {
+    registerEffect("Invert", &createEffect<Invert>);
+    registerEffect("Fail", &createEffect<Fail>);
+    registerEffect("Probe", &createEffect<Probe>);
+}

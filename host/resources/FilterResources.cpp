@@ -1,15 +1,22 @@
 // What the host reads of the filter before running it: the property list
 // (kind, menu name and category, interface version, entry point, modes,
-// enabling expression, filter case information).
+// enabling expression, filter case information) and the scripting
+// terminology (one event with fifty text parameters, never exchanged).
+#include <array>
+#include <string>
+
 #include "kivo/resources/Resources.h"
+#include "kivo/resources/Terminology.h"
 
 namespace {
 
 constexpr uint32_t kVendor = KIVO_HOST_SIGNATURE_8BIM;
 constexpr int32_t kPropertyListId = 16000;
+constexpr int32_t kTerminologyId = 16000;
+constexpr uint32_t kSuiteAndEvent = KIVO_FOURCC('s', 'd', 'K', '1');
 
 constexpr uint32_t kKind = KIVO_FOURCC('8', 'B', 'F', 'M');  // a filter
-constexpr unsigned char kMenuName[] = "\x0c" "Kivo.Stack...";
+constexpr unsigned char kMenuName[] = "\x0d" "Kivo.Stack...";
 constexpr unsigned char kCategory[] = "\x08" "Kivo.Pro";
 constexpr uint16_t kInterfaceVersion[] = {0, 4};  // minor 0, major 4
 constexpr char kEntryPoint[] = "PluginMain";
@@ -30,8 +37,8 @@ struct HasTerminology {
     int16_t terminologyId;
     char scope[sizeof(kTerminologyScope)];
 };
-constexpr HasTerminology kHasTerminology = {0, KIVO_FOURCC('s', 'd', 'K', '1'), KIVO_FOURCC('s', 'd', 'K', '1'),
-                                            16000, "Tamrel Kivo.Stack"};
+constexpr HasTerminology kHasTerminology = {0, kSuiteAndEvent, kSuiteAndEvent, kTerminologyId,
+                                            "Tamrel Kivo.Stack"};
 
 const Property kProperties[] = {
     {kVendor, KIVO_FOURCC('k', 'i', 'n', 'd'), 0, sizeof(kKind), &kKind},
@@ -47,8 +54,33 @@ const Property kProperties[] = {
 
 constexpr PropertyList kPropertyList = {0, sizeof(kProperties) / sizeof(kProperties[0]), kProperties};
 
+// Parameters "plugette 1" to "plugette 50", keys 'pl01' to 'pl50', text.
+constexpr size_t kPlugetteCount = 50;
+struct Plugettes {
+    std::array<std::string, kPlugetteCount> names, descriptions;
+    std::array<TerminologyParameter, kPlugetteCount> parameters;
+    Plugettes() {
+        for (size_t i = 0; i < kPlugetteCount; ++i) {
+            const size_t n = i + 1;
+            names[i] = "plugette " + std::to_string(n);
+            descriptions[i] = "Plugette " + std::to_string(n);
+            parameters[i] = {names[i].c_str(), KIVO_FOURCC('p', 'l', '0' + n / 10, '0' + n % 10),
+                             KIVO_FOURCC('T', 'E', 'X', 'T'), descriptions[i].c_str(), 0};
+        }
+    }
+};
+const Plugettes kPlugettes;
+
+constexpr uint16_t kDirectParameterFlags = 0xB000;
+const TerminologyEvent kEvent = {"Kivo.Stack", "Kivo.Stack", kSuiteAndEvent, kSuiteAndEvent,
+                                 KIVO_FOURCC('n', 'u', 'l', 'l'), "", 0, KIVO_FOURCC('#', 'I', 'm', 'R'), "",
+                                 kDirectParameterFlags, kPlugetteCount, kPlugettes.parameters.data()};
+const TerminologySuite kSuite = {"Tamrel", "Tamrel Kivo Plugin", kSuiteAndEvent, 1, 1, 1, &kEvent};
+const Terminology kTerminology = {1, 0, 0, 0, 1, &kSuite};
+
 const ResourceEntry kEntries[] = {
     {kivo::resources::kTypePropertyList, kPropertyListId, &kPropertyList},
+    {kivo::resources::kTypeTerminology, kTerminologyId, &kTerminology},
 };
 
 }  // namespace

@@ -73,10 +73,10 @@ MemoryDecision checkMemory(const FilterGlobals& globals, const FilterRecord& rec
     const uint64_t need = estimateStackMemory(names, static_cast<uint16_t>(record.imageSize.h),
                                               static_cast<uint16_t>(record.imageSize.v),
                                               static_cast<uint16_t>(record.planes));
-    const bool photoshopHost = record.hostSig == KIVO_HOST_SIGNATURE_8BIM;
+    const bool signedAs8BIM = record.hostSig == KIVO_HOST_SIGNATURE_8BIM;
     const uint64_t hostSpace = globals.hostMaxSpace > 0 ? static_cast<uint64_t>(globals.hostMaxSpace) : 0;
 
-    if (photoshopHost && need > hostSpace) {
+    if (signedAs8BIM && need > hostSpace) {
         const uint64_t shortfall = need - hostSpace;
         const uint64_t percent = (shortfall * 100 + need - 1) / need;  // rounded up
         ui::messageBox(owner,
@@ -91,7 +91,7 @@ MemoryDecision checkMemory(const FilterGlobals& globals, const FilterRecord& rec
     const uint64_t missing = need > memory.available ? need - memory.available : 0;
     if (memory.total / 4 < missing) {
         std::string text = kSlowWarningText;
-        text += photoshopHost ? "\n\nIf possible increase the memory allocated to the application.\n\n\tContinue with "
+        text += signedAs8BIM ? "\n\nIf possible increase the memory allocated to the application.\n\n\tContinue with "
                                 "current Stack?"
                               : "\n\n\tContinue with current Stack?";
         switch (ui::messageBox(owner, text, "Kivo Memory Warning", ui::kButtonsYesNoCancel | ui::kIconWarning)) {

@@ -116,7 +116,8 @@ void combineAbsolute(const PixelMap& destination, const uint8_t* w, const uint8_
                      int16_t plane) {
     writePlane(destination, plane, [&](size_t i) {
         int sum = int(w[i]) - int(b[i]) + int(a[i]);
-        return static_cast<uint8_t>(sum < 0 ? -sum : sum);
+        int magnitude = sum < 0 ? -sum : sum;
+        return static_cast<uint8_t>(magnitude > 255 ? 255 : magnitude);
     });
 }
 

@@ -1,0 +1,112 @@
+// The sieve core: area simplification of the colour planes of an 8-bit image
+// by merging regional extrema (flat zones that are minima or maxima) with
+// their nearest-valued neighbours, smallest areas first.
+//
+// simplifyImage is the driver of Simplifier One, Two and Radial Simplifier.
+// runSieve is the same driver with its variations as parameters (which planes,
+// whether the other planes are copied, what the band mode writes), so that the
+// tone core's toneSieve is the same code. The building blocks below serve the
+// drivers of Simplifier Three and Simplifier HSV.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "kivo/pluginapi/PluginApi.h"
+#include "kivo/sieve/Zones.h"
+
+namespace kivo::sieve {
+
+// ---- Building blocks, each on one plane of columns × rows ----
+
+// Single-pixel pre-pass, in place in index order: a pixel above every existing
+// 4-neighbour takes the largest of them (unless kind is 'c'); otherwise a pixel
+// below every existing 4-neighbour takes the smallest (unless kind is 'o').
+// A pixel without neighbours (a one-pixel plane) is left as it is.
+void removeSinglePixelExtrema(uint8_t* plane, uint8_t kind, int32_t columns, int32_t rows);
+
+// Splits plane into flat zones: the roots in index order, each zone's member
+// list in the order a breadth-first flood from the root finds its pixels
+// (looking left, right, up, down), edge bits towards every other value. Each
+// root's link is minus its area; every other pixel's link names its root.
+void buildZones(const ZonePlane& zones, const uint8_t* plane);
+
+// Builds each zone's boundary list and fills the extremum lists in root order:
+// a zone with only higher neighbours is a minimum, only lower a maximum. With
+// kind 'm' single-pixel zones are skipped (the 'm' pre-pass has removed every
+// single-pixel extremum). Answers 0 or a list's allocation error.
+int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
+                      uint8_t kind);
+
+// Merges the zone rooted at zone with all its neighbours of the nearest value
+// on the side it is an extremum of (at most 256 of them); answers the area of
+// the union, or 0 when the zone has strictly lower and strictly higher
+// neighbours. The zone moves the way its actual neighbours say, whichever list
+// named it.
+int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours);
+
+// One step of the area loop at area a with kind k: walks the taking-part lists
+// alternately, merging every listed zone of area at most a.
+void sieveStep(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
+               int32_t area, uint8_t kind);
+
+// Every pixel gets the value of its zone's root.
+void renderZones(const ZonePlane& zones, uint8_t* plane);
+void renderZones(const ZonePlane& zones, const PixelMap& destination, int16_t plane);
+
+// How the area loop reports progress and polls the host's abort test.
+struct SieveHost {
+    const FilterRecord* record = nullptr;
+    bool showProgress = false;
+    bool abortable = false;
+
+    void progress(int32_t done, int32_t total) const;
+    bool aborted() const;
+};
+
+// The area loop of one pass: repeats sieveStep at the smallest area that still
+// has an extremum (for 'o' the maxima's, for 'c' the minima's, otherwise the
+// smaller of the non-zero ones) until that area is above limit or the lists are
+// exhausted. Reports progress (a, limit) and polls the abort test after every
+// step, then reports (1, 1). Answers 0, or −128 when cancelled.
+int16_t runAreaLoop(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
+                    int32_t limit, uint8_t kind, const SieveHost& host);
+
+// ---- Drivers ----
+
+// What one sieve run computes; the letters as in the settings text.
+struct SieveSettings {
+    uint8_t mode = kModeSinglePass;  // 'l', 's' or 'b'; any other letter runs as 'l'
+    uint8_t kind = kKindBoth;        // main pass
+    uint8_t smallKind = kKindBoth;   // small pass and single-pixel pre-pass
+    int32_t area = 0;                // main pass limit
+    int32_t smallArea = 0;           // small pass limit; ≥ 1 switches the pre-pass on
+};
+
+// Writes plane `plane` of destination from the pass-1 and pass-0 renderings
+// in mode 'b'.
+using BandWriter =
+    std::function<void(const PixelMap& destination, const uint8_t* pass1, const uint8_t* pass0, int16_t plane)>;
+
+// The variations of the driver.
+struct SieveRun {
+    SieveSettings settings;
+    SieveHost host;
+    int32_t firstPlane = 0;          // the planes sieved: firstPlane … firstPlane + planeCount − 1
+    int32_t planeCount = 0;
+    bool copyOtherPlanes = true;     // planes from planeCount on are copied from source to destination
+    BandWriter bandWriter;           // empty: 128 + (P0 − P1) / 2
+};
+
+// The sieve of the planes a run names, source to destination (they may be the
+// same buffer). Answers 0, −108, −128 or the host's allocate error; every work
+// buffer is released before it returns.
+int16_t runSieve(const PixelMap& source, const PixelMap& destination, const SieveRun& run);
+
+// The simplifiers' entry point: every colour plane of the image mode (−30101 when it
+// has none), the other planes copied through.
+int16_t simplifyImage(const PixelMap& source, const PixelMap& destination, const FilterRecord* host,
+                      bool showProgress, bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area,
+                      int32_t smallArea);
+
+}  // namespace kivo::sieve

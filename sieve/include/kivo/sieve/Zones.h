@@ -1,0 +1,164 @@
+// The data of the sieve: one zone node per pixel, the two extremum lists and
+// the neighbour set, and the buffers that hold them for one plane.
+//
+// A zone is a 4-connected set of pixels that render with one grey level. Its
+// root is one of its pixels; every other pixel names the root directly (flat
+// labels), so finding a pixel's zone is one read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kivo/framework/ImageHelpers.h"
+#include "kivo/pluginapi/PluginApi.h"
+
+namespace kivo::sieve {
+
+// Edge bits of a node: directions in which the pixel touches another zone.
+enum EdgeBit : uint8_t { kEdgeLeft = 1, kEdgeRight = 2, kEdgeUp = 4, kEdgeDown = 8 };
+inline constexpr uint8_t kEdgeBits = 0x0F;
+inline constexpr int kDirections = 4;
+
+// Filter kinds and modes, as their letters (the settings text stores the codes).
+inline constexpr uint8_t kKindBoth = 'm';         // light and dark
+inline constexpr uint8_t kKindLight = 'o';        // light details only (opening-like)
+inline constexpr uint8_t kKindDark = 'c';         // dark details only (closing-like)
+inline constexpr uint8_t kKindLightDark = 'M';    // light then dark at each area
+inline constexpr uint8_t kKindDarkLight = 'N';    // dark then light at each area
+inline constexpr uint8_t kModeSinglePass = 'l';
+inline constexpr uint8_t kModeSmallBack = 's';    // small details put back
+inline constexpr uint8_t kModeBand = 'b';         // the band between the two areas
+
+// One pixel's node, a packed record of 14 bytes, stored in pixel order
+// (index = row × columns + column).
+//
+//   value         grey level; meaningful at a zone's root.
+//   edges         low four bits: EdgeBit directions to another zone. While a
+//                 classification or merge runs, bit 7 of a root marks its
+//                 zone as a member of the neighbour set.
+//   link          at a root, minus the zone's area; elsewhere the root's index.
+//   nextMember    next pixel of the zone, −1 at the end; the list starts at the root.
+//   nextBoundary  the zone's boundary list: the root, then the pixels that still
+//                 carry edge bits, in list order. It is kept as a ring so that
+//                 two lists join in constant time: the root holds the ring's
+//                 last pixel (−1 when the root is alone), each other pixel the
+//                 next one, and the last pixel the first one after the root.
+#pragma pack(push, 1)
+struct ZoneNode {
+    uint8_t value;
+    uint8_t edges;
+    int32_t link;
+    int32_t nextMember;
+    int32_t nextBoundary;
+};
+#pragma pack(pop)
+static_assert(sizeof(ZoneNode) == 14, "the zone node is a packed 14-byte record");
+
+inline bool isRoot(const ZoneNode& node) { return node.link < 0; }
+inline int32_t rootOf(const ZoneNode* nodes, int32_t pixel) {
+    return nodes[pixel].link < 0 ? pixel : nodes[pixel].link;
+}
+inline int32_t areaOf(const ZoneNode& root) { return -root.link; }
+
+// One plane's nodes with its geometry and the direction offsets in edge-bit
+// order: left, right, up, down.
+struct ZonePlane {
+    ZoneNode* nodes = nullptr;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    int32_t offsets[kDirections] = {};
+
+    ZonePlane() = default;
+    ZonePlane(ZoneNode* zoneNodes, int32_t planeColumns, int32_t planeRows)
+        : nodes(zoneNodes), columns(planeColumns), rows(planeRows), offsets{-1, 1, -planeColumns, planeColumns} {}
+    int32_t pixels() const { return columns * rows; }
+};
+
+// The zones that are regional minima (or maxima), in the order the sieve
+// visits them, with the smallest area among them (0 when not known or empty).
+// Entries are never added once classified, only dropped or renamed, so the
+// list is an array compacted as it is walked. It grows when the
+// classification needs more than its first capacity of n / 4 + 1 entries.
+struct ExtremumList {
+    const FilterRecord* host = nullptr;
+    WorkBuffer storage;
+    int32_t* roots = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    int32_t limit = 0;  // no list needs more entries than the plane has pixels
+    int32_t minArea = 0;
+
+    int16_t allocate(const FilterRecord* record, int32_t firstCapacity, int32_t largestCapacity);
+    void release();
+    void clear() { count = 0, minArea = 0; }
+    // Appends a root, growing the storage when full; 0 or the allocation's error.
+    int16_t append(int32_t root) {
+        if (count == capacity) {
+            if (int16_t error = grow()) return error;
+        }
+        roots[count++] = root;
+        return 0;
+    }
+    void lowerMinArea(int32_t area) {
+        if (minArea == 0 || area < minArea) minArea = area;
+    }
+
+private:
+    int16_t grow();
+};
+
+// The set of zones already met during one merge or one classification. A
+// member's root carries the mark bit, so membership is one read; the roots
+// marked are remembered so that the reset clears exactly them. Its storage
+// grows with the largest set met and is reused, so merges do not allocate
+// (std::bad_alloc reaches the driver, which answers −108).
+class NeighbourSet {
+public:
+    static constexpr uint8_t kMark = 0x80;
+
+    bool contains(const ZoneNode* nodes, int32_t root) const { return nodes[root].edges & kMark; }
+    void insert(ZoneNode* nodes, int32_t root) {
+        nodes[root].edges |= kMark;
+        marked_.push_back(root);
+    }
+    void reset(ZoneNode* nodes) {
+        for (int32_t root : marked_) nodes[root].edges &= static_cast<uint8_t>(~kMark);
+        marked_.clear();
+    }
+
+private:
+    std::vector<int32_t> marked_;
+};
+
+// Everything the sieve of one plane needs, allocated once per run and reused
+// plane after plane: the working plane, the nodes, both extremum lists, and
+// for the two-pass modes the renderings of pass 0 and pass 1. Buffers come
+// from the host's buffer services when offered, else from the heap; the
+// destructor releases whatever is still held, on every path.
+struct SieveBuffers {
+    const FilterRecord* host = nullptr;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    WorkBuffer plane;
+    WorkBuffer nodes;
+    WorkBuffer pass0;
+    WorkBuffer pass1;
+    ExtremumList minima;
+    ExtremumList maxima;
+    NeighbourSet neighbours;
+
+    SieveBuffers() = default;
+    SieveBuffers(const SieveBuffers&) = delete;
+    SieveBuffers& operator=(const SieveBuffers&) = delete;
+    ~SieveBuffers() { release(); }
+
+    // Answers 0, −108 or the host's allocate error; on failure nothing is held.
+    int16_t allocate(const FilterRecord* record, int32_t planeColumns, int32_t planeRows, bool twoPass);
+    void release();
+
+    ZonePlane zonePlane() { return ZonePlane(reinterpret_cast<ZoneNode*>(nodes.data), columns, rows); }
+    uint8_t* workingPlane() { return plane.data; }
+};
+
+}  // namespace kivo::sieve

@@ -1,0 +1,53 @@
+// The area loop of one pass: sieves at the smallest area that still has a
+// listed extremum, step after step, until that area passes the limit.
+//
+// The area is the maxima's minArea for kind 'o', the minima's for 'c', and
+// otherwise the smaller of the two that are non-zero: an exhausted list (minArea
+// 0) must not stop the other kind's extrema from being sieved.
+#include <algorithm>
+
+#include "kivo/sieve/Sieve.h"
+
+namespace kivo::sieve {
+
+void SieveHost::progress(int32_t done, int32_t total) const {
+    if (showProgress && record && record->progressProc) record->progressProc(done, total);
+}
+
+bool SieveHost::aborted() const { return abortable && record && record->abortProc && record->abortProc(); }
+
+namespace {
+
+int32_t nextArea(const ExtremumList& minima, const ExtremumList& maxima, uint8_t kind) {
+    if (kind == kKindLight) return maxima.minArea;
+    if (kind == kKindDark) return minima.minArea;
+    if (minima.minArea == 0) return maxima.minArea;
+    if (maxima.minArea == 0) return minima.minArea;
+    return std::min(minima.minArea, maxima.minArea);
+}
+
+}  // namespace
+
+int16_t runAreaLoop(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
+                    int32_t limit, uint8_t kind, const SieveHost& host) {
+    const int32_t n = zones.pixels();
+    for (;;) {
+        const int32_t area = nextArea(minima, maxima, kind);
+        if (area <= 0 || area > limit || area >= n) break;
+        if (kind == kKindLightDark) {
+            sieveStep(zones, minima, maxima, neighbours, area, kKindLight);
+            sieveStep(zones, minima, maxima, neighbours, area, kKindDark);
+        } else if (kind == kKindDarkLight) {
+            sieveStep(zones, minima, maxima, neighbours, area, kKindDark);
+            sieveStep(zones, minima, maxima, neighbours, area, kKindLight);
+        } else {
+            sieveStep(zones, minima, maxima, neighbours, area, kind);
+        }
+        host.progress(area, limit);
+        if (host.aborted()) return kResultCancelled;
+    }
+    host.progress(1, 1);
+    return 0;
+}
+
+}  // namespace kivo::sieve

@@ -1,0 +1,64 @@
+// Allocation and release of the sieve's work buffers.
+#include <algorithm>
+#include <cstring>
+
+#include "kivo/sieve/Zones.h"
+
+namespace kivo::sieve {
+
+int16_t ExtremumList::allocate(const FilterRecord* record, int32_t firstCapacity, int32_t largestCapacity) {
+    host = record;
+    limit = std::max(largestCapacity, 1);
+    capacity = std::clamp(firstCapacity, 1, limit);
+    clear();
+    if (int16_t error = allocateWorkBuffer(record, sizeof(int32_t) * static_cast<size_t>(capacity), storage)) {
+        capacity = 0;
+        return error;
+    }
+    roots = reinterpret_cast<int32_t*>(storage.data);
+    return 0;
+}
+
+void ExtremumList::release() {
+    releaseWorkBuffer(host, storage);
+    roots = nullptr;
+    count = capacity = 0;
+}
+
+int16_t ExtremumList::grow() {
+    if (capacity >= limit) return kResultOutOfMemory;  // cannot happen: a list holds at most one entry per zone
+    int32_t larger = static_cast<int32_t>(std::min<int64_t>(int64_t(capacity) * 2, limit));
+    WorkBuffer bigger;
+    if (int16_t error = allocateWorkBuffer(host, sizeof(int32_t) * static_cast<size_t>(larger), bigger)) return error;
+    std::memcpy(bigger.data, roots, sizeof(int32_t) * static_cast<size_t>(count));
+    releaseWorkBuffer(host, storage);
+    storage = bigger;
+    roots = reinterpret_cast<int32_t*>(storage.data);
+    capacity = larger;
+    return 0;
+}
+
+int16_t SieveBuffers::allocate(const FilterRecord* record, int32_t planeColumns, int32_t planeRows, bool twoPass) {
+    release();
+    host = record;
+    columns = planeColumns;
+    rows = planeRows;
+    const size_t n = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+    const int32_t listCapacity = static_cast<int32_t>(n / 4 + 1);
+    int16_t error = allocateWorkBuffer(record, n, plane);
+    if (!error) error = allocateWorkBuffer(record, n * sizeof(ZoneNode), nodes);
+    if (!error) error = minima.allocate(record, listCapacity, static_cast<int32_t>(n));
+    if (!error) error = maxima.allocate(record, listCapacity, static_cast<int32_t>(n));
+    if (!error && twoPass) error = allocateWorkBuffer(record, n, pass0);
+    if (!error && twoPass) error = allocateWorkBuffer(record, n, pass1);
+    if (error) release();
+    return error;
+}
+
+void SieveBuffers::release() {
+    releaseWorkBuffers(host, plane, nodes, pass0, pass1);
+    minima.release();
+    maxima.release();
+}
+
+}  // namespace kivo::sieve

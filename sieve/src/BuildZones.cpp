@@ -1,0 +1,79 @@
+// Zone building: splits a plane into flat zones (4-connected sets of equal
+// value). Roots come in index order; each zone's member list is the queue of a
+// breadth-first flood from its root, looking left, right, up and down, so the
+// member order is the order in which the flood finds the pixels.
+//
+// A first pass over the plane writes each node's value and its neighbour
+// bits: low nibble the directions to another value (the edge bits), high
+// nibble the directions to an equal value, which the flood follows and clears.
+// Unvisited nodes carry kUnvisited in link; a root's link ends as −area.
+#include <limits>
+
+#include "kivo/sieve/Sieve.h"
+
+namespace kivo::sieve {
+
+namespace {
+
+constexpr int32_t kUnvisited = std::numeric_limits<int32_t>::min();
+constexpr int kSameShift = 4;
+
+uint8_t neighbourBits(uint8_t value, int left, int right, int up, int down) {
+    // −1 stands for a neighbour outside the plane.
+    uint8_t bits = 0;
+    if (left >= 0) bits |= left == value ? kEdgeLeft << kSameShift : kEdgeLeft;
+    if (right >= 0) bits |= right == value ? kEdgeRight << kSameShift : kEdgeRight;
+    if (up >= 0) bits |= up == value ? kEdgeUp << kSameShift : kEdgeUp;
+    if (down >= 0) bits |= down == value ? kEdgeDown << kSameShift : kEdgeDown;
+    return bits;
+}
+
+void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
+    const int32_t columns = zones.columns, rows = zones.rows;
+    for (int32_t row = 0; row < rows; ++row) {
+        const uint8_t* line = plane + static_cast<size_t>(row) * columns;
+        const uint8_t* above = row > 0 ? line - columns : nullptr;
+        const uint8_t* below = row + 1 < rows ? line + columns : nullptr;
+        ZoneNode* node = zones.nodes + static_cast<size_t>(row) * columns;
+        for (int32_t column = 0; column < columns; ++column) {
+            const uint8_t value = line[column];
+            node[column].value = value;
+            node[column].edges = neighbourBits(value, column > 0 ? line[column - 1] : -1,
+                                               column + 1 < columns ? line[column + 1] : -1,
+                                               above ? above[column] : -1, below ? below[column] : -1);
+            node[column].link = kUnvisited;
+        }
+    }
+}
+
+}  // namespace
+
+void buildZones(const ZonePlane& zones, const uint8_t* plane) {
+    writeNeighbourBits(zones, plane);
+    ZoneNode* nodes = zones.nodes;
+    const int32_t n = zones.pixels();
+    for (int32_t root = 0; root < n; ++root) {
+        if (nodes[root].link != kUnvisited) continue;
+        nodes[root].link = root;
+        nodes[root].nextMember = -1;
+        int32_t tail = root, area = 0;
+        for (int32_t pixel = root; pixel >= 0; pixel = nodes[pixel].nextMember) {
+            ++area;
+            const uint8_t same = nodes[pixel].edges >> kSameShift;
+            nodes[pixel].edges &= kEdgeBits;
+            if (!same) continue;
+            for (int d = 0; d < kDirections; ++d) {
+                if (!(same & (1 << d))) continue;
+                const int32_t neighbour = pixel + zones.offsets[d];
+                if (nodes[neighbour].link != kUnvisited) continue;
+                nodes[neighbour].link = root;
+                nodes[neighbour].nextMember = -1;
+                nodes[tail].nextMember = neighbour;
+                tail = neighbour;
+            }
+        }
+        nodes[root].link = -area;
+    }
+}
+
+}  // namespace kivo::sieve

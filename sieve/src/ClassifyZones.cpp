@@ -1,0 +1,56 @@
+// Classification: for each zone, in root order, keeps one edge bit per
+// distinct neighbouring zone (the first met in member order), chains the
+// members that keep edge bits into the zone's boundary list (the root always
+// first), and lists the zone as a minimum when all its neighbours are higher
+// or as a maximum when all are lower.
+#include "NeighbourScan.h"
+#include "kivo/sieve/Sieve.h"
+
+namespace kivo::sieve {
+
+int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
+                      uint8_t kind) {
+    minima.clear();
+    maxima.clear();
+    ZoneNode* nodes = zones.nodes;
+    const int32_t n = zones.pixels();
+    for (int32_t root = 0; root < n; ++root) {
+        if (!isRoot(nodes[root])) continue;
+        const int32_t area = areaOf(nodes[root]);
+        if (kind == kKindBoth && area == 1) {
+            nodes[root].nextBoundary = -1;
+            continue;
+        }
+        const uint8_t value = nodes[root].value;
+        bool higher = false, lower = false;
+        int32_t first = -1, last = -1;  // the boundary ring after the root
+        for (int32_t pixel = root; pixel >= 0; pixel = nodes[pixel].nextMember) {
+            const uint8_t bits = keepOneEdgePerZone(zones, pixel, neighbours, [&](int32_t neighbour) {
+                if (nodes[neighbour].value > value)
+                    higher = true;
+                else
+                    lower = true;
+            });
+            if (bits && pixel != root) {
+                if (last < 0)
+                    first = pixel;
+                else
+                    nodes[last].nextBoundary = pixel;
+                last = pixel;
+            }
+        }
+        neighbours.reset(nodes);
+        if (last >= 0) nodes[last].nextBoundary = first;
+        nodes[root].nextBoundary = last;
+        if (higher && !lower) {
+            if (int16_t error = minima.append(root)) return error;
+            minima.lowerMinArea(area);
+        } else if (lower && !higher) {
+            if (int16_t error = maxima.append(root)) return error;
+            maxima.lowerMinArea(area);
+        }
+    }
+    return 0;
+}
+
+}  // namespace kivo::sieve

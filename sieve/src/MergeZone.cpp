@@ -1,0 +1,119 @@
+// Merge of one extremum: scans the zone's boundary list for its distinct
+// neighbouring zones (clearing edge bits that lead to a zone already met and
+// dropping pixels left without edge bits), then joins the zone with every
+// neighbour of the nearest value on its side — at most 256 of them, in the
+// order met — and gives the union that value.
+#include "NeighbourScan.h"
+#include "kivo/sieve/Sieve.h"
+
+namespace kivo::sieve {
+
+namespace {
+
+constexpr int kMaxTargets = 256;  // behaviour, not a capacity: further equal neighbours wait
+
+struct Targets {
+    int32_t zones[kMaxTargets];
+    int count = 0;
+    int value;
+
+    explicit Targets(int initial) : value(initial) {}
+    // Keeps the zones of the value nearest to the merged zone: better replaces, equal appends.
+    void offer(int32_t zone, int zoneValue, bool better) {
+        if (better) {
+            value = zoneValue;
+            zones[0] = zone;
+            count = 1;
+        } else if (zoneValue == value && count < kMaxTargets) {
+            zones[count++] = zone;
+        }
+    }
+};
+
+// Joins zone other into zone root: root's link counts both areas, other's
+// members name root, the member list becomes root, other's members, root's
+// former members, and the boundary list root's list followed by other's.
+void joinZones(ZoneNode* nodes, int32_t root, int32_t other) {
+    ZoneNode& r = nodes[root];
+    ZoneNode& o = nodes[other];
+    r.link += o.link;
+    int32_t lastMember = other;
+    for (int32_t pixel = other; pixel >= 0; pixel = nodes[pixel].nextMember) {
+        nodes[pixel].link = root;
+        lastMember = pixel;
+    }
+    nodes[lastMember].nextMember = r.nextMember;
+    r.nextMember = other;
+
+    // other's list as a plain chain other → … → otherLast.
+    const int32_t otherTail = o.nextBoundary;
+    int32_t otherLast = other;
+    if (otherTail >= 0) {
+        o.nextBoundary = nodes[otherTail].nextBoundary;
+        otherLast = otherTail;
+    }
+    const int32_t rootTail = r.nextBoundary;
+    nodes[otherLast].nextBoundary = rootTail >= 0 ? nodes[rootTail].nextBoundary : other;
+    if (rootTail >= 0) nodes[rootTail].nextBoundary = other;
+    r.nextBoundary = otherLast;
+}
+
+}  // namespace
+
+int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours) {
+    ZoneNode* nodes = zones.nodes;
+    const int value = nodes[zone].value;
+    Targets lower(-1), higher(256);
+    neighbours.reset(nodes);
+    neighbours.insert(nodes, zone);
+
+    auto scan = [&](int32_t pixel) {
+        return keepOneEdgePerZone(zones, pixel, neighbours, [&](int32_t neighbour) {
+            const int w = nodes[neighbour].value;
+            if (w > value)
+                higher.offer(neighbour, w, w < higher.value);
+            else
+                lower.offer(neighbour, w, w > lower.value);
+        });
+    };
+
+    scan(zone);  // the root stays first whatever its bits
+    const int32_t tail = nodes[zone].nextBoundary;
+    if (tail >= 0) {
+        int32_t previous = tail;
+        for (int32_t pixel = nodes[tail].nextBoundary;;) {
+            const bool last = pixel == tail;
+            const int32_t next = nodes[pixel].nextBoundary;
+            if (scan(pixel)) {
+                previous = pixel;
+            } else if (last) {
+                nodes[zone].nextBoundary = previous == pixel ? -1 : previous;
+                nodes[previous].nextBoundary = next;
+            } else {
+                nodes[previous].nextBoundary = next;
+            }
+            if (last) break;
+            pixel = next;
+        }
+    }
+    neighbours.reset(nodes);
+
+    if (lower.count == 0 && higher.count == 0) return 0;             // no neighbour: the whole plane
+    if (lower.count && higher.count && lower.value != value) return 0;  // neither minimum nor maximum
+    const Targets& targets = lower.count == 0 ? higher : lower;
+
+    int32_t root = zone;
+    for (int i = 0; i < targets.count; ++i) {
+        const int32_t other = targets.zones[i];
+        if (areaOf(nodes[other]) > areaOf(nodes[root])) {
+            joinZones(nodes, other, root);
+            root = other;
+        } else {
+            joinZones(nodes, root, other);
+        }
+    }
+    nodes[root].value = static_cast<uint8_t>(targets.value);
+    return areaOf(nodes[root]);
+}
+
+}  // namespace kivo::sieve

@@ -1,0 +1,104 @@
+// The sieve driver: for each plane of a run, the pre-pass, zones and
+// classification, then one pass (mode 'l') or two passes on the same zones
+// (modes 's' and 'b'), and the plane written back.
+#include <new>
+
+#include "kivo/framework/Effect.h"
+#include "kivo/sieve/Sieve.h"
+
+namespace kivo::sieve {
+
+namespace {
+
+uint8_t effectiveMode(uint8_t mode) {
+    return mode == kModeSmallBack || mode == kModeBand ? mode : kModeSinglePass;
+}
+
+int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap& destination, const SieveRun& run,
+                   int16_t plane) {
+    const SieveSettings& s = run.settings;
+    uint8_t* working = buffers.workingPlane();
+    ZonePlane zones = buffers.zonePlane();
+    extractPlane(source, working, plane);
+    uint8_t classifyKind = kKindDark;  // no single-pixel shortcut without the pre-pass
+    if (s.smallArea >= 1) {
+        removeSinglePixelExtrema(working, s.smallKind, zones.columns, zones.rows);
+        classifyKind = s.smallKind;
+    }
+    buildZones(zones, working);
+    if (int16_t error = classifyZones(zones, buffers.minima, buffers.maxima, buffers.neighbours, classifyKind))
+        return error;
+
+    auto pass = [&](int32_t limit, uint8_t kind) {
+        return runAreaLoop(zones, buffers.minima, buffers.maxima, buffers.neighbours, limit, kind, run.host);
+    };
+    const uint8_t mode = effectiveMode(s.mode);
+    if (mode == kModeSinglePass) {
+        if (int16_t error = pass(s.area, s.kind)) return error;
+        renderZones(zones, destination, plane);
+        return run.host.aborted() ? kResultCancelled : 0;
+    }
+    if (int16_t error = pass(s.smallArea, s.smallKind)) return error;
+    renderZones(zones, buffers.pass0.data);
+    if (run.host.aborted()) return kResultCancelled;
+    if (int16_t error = pass(s.area, s.kind)) return error;
+    renderZones(zones, buffers.pass1.data);
+    if (mode == kModeSmallBack)
+        combineAbsolute(destination, working, buffers.pass1.data, buffers.pass0.data, plane);
+    else if (run.bandWriter)
+        run.bandWriter(destination, buffers.pass1.data, buffers.pass0.data, plane);
+    else
+        combineBand(destination, buffers.pass1.data, buffers.pass0.data, plane);
+    return run.host.aborted() ? kResultCancelled : 0;
+}
+
+// Planes from `from` on of every pixel, source to destination.
+void copyPlanesFrom(const PixelMap& source, const PixelMap& destination, int32_t from) {
+    const int32_t planes = source.pixelStride;
+    if (from >= planes || source.data == destination.data) return;
+    const int32_t rows = mapRows(source), columns = mapColumns(source);
+    for (int32_t row = 0; row < rows; ++row) {
+        const uint8_t* in = mapBytes(source) + static_cast<ptrdiff_t>(row) * source.rowStride;
+        uint8_t* out = mapBytes(destination) + static_cast<ptrdiff_t>(row) * destination.rowStride;
+        for (int32_t column = 0; column < columns; ++column)
+            for (int32_t p = from; p < planes; ++p)
+                out[static_cast<ptrdiff_t>(column) * destination.pixelStride + p] =
+                    in[static_cast<ptrdiff_t>(column) * source.pixelStride + p];
+    }
+}
+
+}  // namespace
+
+int16_t runSieve(const PixelMap& source, const PixelMap& destination, const SieveRun& run) {
+    const int32_t rows = mapRows(source), columns = mapColumns(source);
+    if (rows > 0 && columns > 0 && run.planeCount > 0) {
+        const uint8_t mode = effectiveMode(run.settings.mode);
+        SieveBuffers buffers;
+        if (int16_t error = buffers.allocate(run.host.record, columns, rows, mode != kModeSinglePass)) return error;
+        try {
+            for (int32_t p = run.firstPlane; p < run.firstPlane + run.planeCount; ++p)
+                if (int16_t error = sievePlane(buffers, source, destination, run, static_cast<int16_t>(p)))
+                    return error;
+        } catch (const std::bad_alloc&) {
+            return kResultOutOfMemory;
+        }
+    }
+    if (run.copyOtherPlanes && rows > 0 && columns > 0) copyPlanesFrom(source, destination, run.planeCount);
+    return 0;
+}
+
+int16_t simplifyImage(const PixelMap& source, const PixelMap& destination, const FilterRecord* host,
+                      bool showProgress, bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area,
+                      int32_t smallArea) {
+    const int32_t planes = colourPlaneCount(source.imageMode, 0);
+    if (planes == 0) return kResultUnsupportedMode;
+    SieveRun run;
+    run.settings = SieveSettings{mode, kind, smallKind, area, smallArea};
+    run.host = SieveHost{host, showProgress, abortable};
+    run.firstPlane = 0;
+    run.planeCount = planes;
+    run.copyOtherPlanes = true;
+    return runSieve(source, destination, run);
+}
+
+}  // namespace kivo::sieve

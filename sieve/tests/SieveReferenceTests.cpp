@@ -1,0 +1,135 @@
+// The fast core equals the plain reference sieve byte for byte: random small
+// planes over every mode and kind, structured planes that exercise the
+// 256-targets limit and the boundary order of joined zones, and planes larger
+// than the fixed capacities of the first design (n / 4 + 1 list entries,
+// 10000-entry neighbour buckets, a 4095-row packed position).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "SieveTestSupport.h"
+
+namespace kivo::testing {
+namespace {
+
+using Plane = std::vector<uint8_t>;
+
+Plane fastSieve(const Plane& plane, int32_t columns, int32_t rows, const SieveCase& run, TestHost* host = nullptr) {
+    TestImage image(rows, columns, 1);
+    image.setPlane(0, plane);
+    PixelMap map = image.map(kModeGreyScale);
+    EXPECT_EQ(sieve::simplifyImage(map, map, host ? host->record() : nullptr, false, false, run.mode, run.kind,
+                                   run.smallKind, run.area, run.smallArea),
+              0);
+    return image.plane(0);
+}
+
+Plane referenceOf(const Plane& plane, int32_t columns, int32_t rows, const SieveCase& run) {
+    return referenceSieve(plane, columns, rows, ReferenceSettings{run.mode, run.kind, run.smallKind, run.area, run.smallArea});
+}
+
+void expectSame(const Plane& plane, int32_t columns, int32_t rows, const SieveCase& run, TestHost* host = nullptr) {
+    ASSERT_EQ(fastSieve(plane, columns, rows, run, host), referenceOf(plane, columns, rows, run))
+        << columns << "x" << rows << " " << describe(run);
+}
+
+Plane randomPlane(std::mt19937& random, int32_t n, int levels) {
+    Plane plane(n);
+    std::uniform_int_distribution<int> level(0, levels - 1);
+    for (auto& v : plane) v = static_cast<uint8_t>(levels >= 256 ? level(random) : level(random) * (255 / (levels - 1)));
+    return plane;
+}
+
+TEST(SieveReference, RandomSmallPlanesEveryModeAndKind) {
+    std::mt19937 random(20240601);
+    const uint8_t kinds[] = {'m', 'o', 'c', 'M', 'N', 0};
+    const uint8_t modes[] = {'l', 's', 'b'};
+    const int32_t areas[] = {0, 1, 2, 3, 5, 9, 20, 1000};
+    TestHost host;  // host buffers, which are not zero-filled
+    for (int trial = 0; trial < 1500; ++trial) {
+        const int32_t columns = 1 + random() % 12, rows = 1 + random() % 12;
+        const int levels = std::array<int, 5>{2, 3, 4, 6, 256}[random() % 5];
+        const Plane plane = randomPlane(random, columns * rows, levels);
+        SieveCase run;
+        run.mode = modes[random() % 3];
+        run.kind = kinds[random() % 6];
+        run.smallKind = kinds[random() % 6];
+        run.area = areas[random() % 8];
+        run.smallArea = areas[random() % 4];
+        expectSame(plane, columns, rows, run, trial % 2 ? &host : nullptr);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(SieveReference, LargerRandomPlanesWithLargeAreas) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int32_t columns = 20 + random() % 90, rows = 20 + random() % 90;
+        const Plane plane = randomPlane(random, columns * rows, trial % 3 == 0 ? 256 : 3 + trial % 5);
+        for (uint8_t kind : {'m', 'o', 'c', 'M'}) {
+            expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', 200 + trial * 50, 0});
+            expectSame(plane, columns, rows, SieveCase{'s', kind, kind, 100000, 3});
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// A dark line along the bottom whose 300 upper neighbours of value 60 are
+// separate zones (teeth between the teeth of a bright comb): as a minimum it
+// merges with the first 256 of them in boundary order, the rest wait.
+TEST(SieveReference, AtMost256TargetsPerMerge) {
+    const int32_t columns = 600, rows = 6;
+    Plane plane(columns * rows, 200);
+    for (int32_t c = 0; c < columns; ++c) {
+        plane[(rows - 1) * columns + c] = 50;
+        if (c % 2 == 0)
+            for (int32_t r = 1; r < rows - 1; ++r) plane[r * columns + c] = 60;
+    }
+    for (int32_t area : {599, 600, 601, 2000, 3000, 4000})
+        for (uint8_t kind : {'m', 'c', 'N'}) expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', area, 0});
+    // Through the building blocks: the merge joins exactly 256 teeth.
+    std::vector<sieve::ZoneNode> nodes(plane.size());
+    sieve::ZonePlane zones(nodes.data(), columns, rows);
+    sieve::ExtremumList minima, maxima;
+    ASSERT_EQ(minima.allocate(nullptr, 16, columns * rows), 0);
+    ASSERT_EQ(maxima.allocate(nullptr, 16, columns * rows), 0);
+    sieve::NeighbourSet neighbours;
+    sieve::buildZones(zones, plane.data());
+    ASSERT_EQ(sieve::classifyZones(zones, minima, maxima, neighbours, 'c'), 0);
+    const int32_t line = (rows - 1) * columns;
+    ASSERT_EQ(minima.count, 1);
+    EXPECT_EQ(sieve::mergeZone(zones, line, neighbours), 600 + 256 * 4);
+    int joined = 0;
+    for (int32_t c = 0; c < columns; c += 2) joined += sieve::rootOf(zones.nodes, columns + c) == sieve::rootOf(zones.nodes, line);
+    EXPECT_EQ(joined, 256);
+    minima.release();
+    maxima.release();
+}
+
+// Dots on a grid: the background has tens of thousands of distinct neighbours
+// (beyond 10000-entry buckets) and each dot is a one-pixel extremum.
+TEST(SieveReference, ZoneWithVeryManyNeighbours) {
+    const int32_t columns = 301, rows = 301;
+    Plane plane(columns * rows, 100);
+    for (int32_t r = 1; r < rows; r += 2)
+        for (int32_t c = 1; c < columns; c += 2) plane[r * columns + c] = static_cast<uint8_t>(150 + (r * 7 + c) % 100);
+    for (uint8_t kind : {'c', 'm', 'M'}) expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', columns * rows, 0});
+}
+
+// Taller than a 4095-row packed position, and with far more
+// single-pixel extrema than n / 4 (a checkerboard without the pre-pass lists
+// every pixel).
+TEST(SieveReference, TallCheckerboardBeyondTheFixedCapacities) {
+    for (auto [columns, rows] : {std::pair{3, 5000}, std::pair{1, 9000}, std::pair{2, 4097}}) {
+        Plane plane(columns * rows);
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < columns; ++c) plane[r * columns + c] = (r + c) % 2 ? 200 : 20 + (r * 13) % 7;
+        for (uint8_t kind : {'m', 'o', 'c'}) {
+            expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', 50, 0});
+            expectSame(plane, columns, rows, SieveCase{'b', kind, kind, 500, 1});
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kivo::testing

@@ -1,0 +1,53 @@
+// Small helpers for the sieve tests: one-plane images and runs of simplifyImage.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kivo/sieve/Sieve.h"
+#include "kivo/testing/ReferenceSieve.h"
+#include "kivo/testing/TestHost.h"
+
+namespace kivo::testing {
+
+struct SieveCase {
+    uint8_t mode = 'l', kind = 'm', smallKind = 'm';
+    int32_t area = 0, smallArea = 0;
+};
+
+// A greyscale-like three-plane RGB image whose planes all hold the given rows.
+inline TestImage imageFromRows(const std::vector<std::vector<int>>& rows) {
+    TestImage image(static_cast<int32_t>(rows.size()), static_cast<int32_t>(rows[0].size()), 3);
+    for (int32_t r = 0; r < image.rows; ++r)
+        for (int32_t c = 0; c < image.columns; ++c)
+            for (int32_t p = 0; p < 3; ++p) image.at(r, c, p) = static_cast<uint8_t>(rows[r][c]);
+    return image;
+}
+
+inline std::vector<std::vector<int>> rowsOf(const TestImage& image, int32_t plane = 0) {
+    std::vector<std::vector<int>> out(image.rows, std::vector<int>(image.columns));
+    for (int32_t r = 0; r < image.rows; ++r)
+        for (int32_t c = 0; c < image.columns; ++c) out[r][c] = image.at(r, c, plane);
+    return out;
+}
+
+inline int16_t simplify(TestImage& image, const SieveCase& run, const FilterRecord* host = nullptr,
+                        int32_t mode = kModeRGB) {
+    PixelMap map = image.map(mode);
+    return sieve::simplifyImage(map, map, host, host != nullptr, host != nullptr, run.mode, run.kind, run.smallKind,
+                                run.area, run.smallArea);
+}
+
+inline std::vector<std::vector<int>> sieved(const std::vector<std::vector<int>>& rows, const SieveCase& run) {
+    TestImage image = imageFromRows(rows);
+    simplify(image, run);
+    return rowsOf(image);
+}
+
+inline std::string describe(const SieveCase& run) {
+    return std::string("mode ") + char(run.mode) + " kind " + char(run.kind ? run.kind : '0') + " smallKind " +
+           char(run.smallKind ? run.smallKind : '0') + " area " + std::to_string(run.area) + " small " +
+           std::to_string(run.smallArea);
+}
+
+}  // namespace kivo::testing

@@ -101,8 +101,8 @@ TEST(Planes, ExtractAndCombine) {
     EXPECT_EQ((std::vector<uint8_t>{rgb[0], rgb[3], rgb[6], rgb[9]}), (std::vector<uint8_t>{128, 255, 1, 128}));
 
     const std::vector<uint8_t> w = {10, 0, 200, 0};
-    combineAbsolute(map, w.data(), a.data(), b.data(), 1);
-    EXPECT_EQ((std::vector<uint8_t>{rgb[1], rgb[4], rgb[7], rgb[10]}), (std::vector<uint8_t>{10, 255, 199, 1}));
+    combineAbsolute(map, w.data(), a.data(), b.data(), 1);  // 200 - 0 + 255 = 455 is stored as 255, not wrapped
+    EXPECT_EQ((std::vector<uint8_t>{rgb[1], rgb[4], rgb[7], rgb[10]}), (std::vector<uint8_t>{10, 255, 255, 1}));
 }
 
 }  // namespace

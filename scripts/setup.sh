@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev
   libpng-dev libjpeg-dev libtiff-dev
+  libgtk-3-dev xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Core.h"
+
 namespace kivo::ui {
 
 namespace {
@@ -44,10 +46,24 @@ bool offersAnswer(unsigned style, int answer) {
     return false;
 }
 
+// The box is modal to its owner's top-level window, which is disabled while
+// it is up. An answer queued by the automation comes before the handler.
 int messageBox(WindowHandle owner, const std::string& text, const std::string& caption, unsigned style) {
     MessageBoxRequest request{owner, text, caption, style};
-    MessageBoxHandler& handler = currentHandler();
-    return handler ? handler(request) : defaultAnswer(style);
+    CoreState& state = core();
+    state.messageBoxLog.push_back(request);
+    Window* disabledOwner = disableOwnerFor(owner);
+    int answer;
+    if (!state.messageBoxAnswers.empty()) {
+        answer = state.messageBoxAnswers.front();
+        state.messageBoxAnswers.pop_front();
+        if (!offersAnswer(style, answer)) answer = defaultAnswer(style);
+    } else {
+        MessageBoxHandler handler = currentHandler();
+        answer = handler ? handler(request) : defaultAnswer(style);
+    }
+    enableOwnerAfter(disabledOwner);
+    return answer;
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {

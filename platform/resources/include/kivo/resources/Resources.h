@@ -46,6 +46,57 @@ struct PropertyList {
     uint32_t count;
     const Property* properties;
 };
+
+// Dialog template: the window and its controls, positions and sizes in
+// dialog units. Kinds and style bits are those of the windowing layer
+// (kivo/ui/Dialog.h); a control without an id has id -1.
+struct DialogItemTemplate {
+    uint32_t kind;
+    uint32_t style;
+    int32_t id;
+    int16_t x, y, width, height;
+    const char* text;
+    int32_t imageId;  // bitmap resource of a picture control, else 0
+};
+struct DialogTemplate {
+    uint32_t style;
+    int16_t x, y, width, height;
+    const char* caption;
+    const char* fontName;
+    int16_t fontSize;
+    int32_t menuId;  // menu resource shown in the dialog's menu bar, or 0
+    uint32_t itemCount;
+    const DialogItemTemplate* items;
+};
+
+// Menu: a bar of popups, each a list of command items.
+struct MenuItemTemplate {
+    int32_t id;
+    const char* text;
+};
+struct MenuPopupTemplate {
+    const char* text;
+    uint32_t itemCount;
+    const MenuItemTemplate* items;
+};
+struct MenuTemplate {
+    uint32_t popupCount;
+    const MenuPopupTemplate* popups;
+};
+
+// Bitmap: width × height pixels, row after row, each 0xAARRGGBB.
+struct BitmapResource {
+    int32_t width, height;
+    const uint32_t* pixels;
+};
+
+// Cursor: rows of characters, '#' black, '-' white, anything else
+// transparent; the hot spot is the pixel the pointer position names.
+struct CursorResource {
+    int32_t width, height;
+    int32_t hotX, hotY;
+    const char* const* rows;
+};
 }
 
 namespace kivo::resources {
@@ -55,6 +106,10 @@ inline constexpr const char* kTableSymbol = "kivoResourceTable";
 inline constexpr uint32_t kTypeVersion = KIVO_FOURCC('v', 'e', 'r', 's');
 inline constexpr uint32_t kTypePropertyList = KIVO_FOURCC('P', 'i', 'P', 'L');
 inline constexpr uint32_t kTypeTerminology = KIVO_FOURCC('a', 'e', 't', 'e');
+inline constexpr uint32_t kTypeDialog = KIVO_FOURCC('D', 'L', 'O', 'G');
+inline constexpr uint32_t kTypeMenu = KIVO_FOURCC('M', 'E', 'N', 'U');
+inline constexpr uint32_t kTypeCursor = KIVO_FOURCC('C', 'U', 'R', 'S');
+inline constexpr uint32_t kTypeBitmap = KIVO_FOURCC('B', 'M', 'A', 'P');
 
 inline constexpr int32_t kVersionInfoId = 1;
 

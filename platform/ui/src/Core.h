@@ -1,0 +1,169 @@
+// The headless core's state: the window records and everything the layer
+// keeps for the process. Internal to platform/ui.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kivo/resources/Resources.h"
+#include "kivo/ui/Automation.h"
+#include "kivo/ui/Drawing.h"
+#include "kivo/ui/FileDialog.h"
+#include "kivo/ui/MessageBox.h"
+#include "kivo/ui/Mouse.h"
+#include "kivo/ui/SystemMetrics.h"
+#include "kivo/ui/Timer.h"
+#include "kivo/ui/View.h"
+#include "kivo/ui/Window.h"
+
+namespace kivo::ui {
+
+struct Menu {
+    struct Item {
+        int32_t id;
+        std::string text;
+    };
+    struct Popup {
+        std::string text;
+        std::vector<Item> items;
+    };
+    std::vector<Popup> popups;
+};
+
+struct Cursor {
+    int32_t resourceId;
+    StandardCursor shape;
+    const CursorResource* image;
+};
+
+struct Window;
+
+struct DrawingContext {
+    Window* window;
+};
+
+struct Window {
+    WindowKind kind = WindowKind::frame;
+    int32_t id = -1;
+    uint32_t style = 0;  // WindowStyle for containers, ControlStyle for controls
+    std::string text;
+    Rect rect;                 // screen for top-level windows, parent client otherwise
+    Window* parent = nullptr;  // the desktop for top-level windows
+    Window* owner = nullptr;
+    std::vector<Window*> children;
+    bool enabled = true;
+    bool visible = false;
+    WindowProc procedure = nullptr;
+    void* data = nullptr;
+
+    // Containers.
+    std::unique_ptr<Menu> menu;
+    bool modal = false;
+    bool ended = false;
+    intptr_t result = 0;
+    std::vector<uint32_t> canvas;  // client width × height, 0x00RRGGBB
+    std::optional<Rect> invalid;   // client area awaiting a paint message
+    bool eraseInvalid = false;
+    DrawingContext context{this};
+
+    // Controls.
+    int32_t check = 0;
+    int32_t rangeMinimum = 0, rangeMaximum = 100, position = 0;
+    std::vector<std::string> items;
+    int32_t selection = -1, topIndex = 0, insertMark = -1;
+    bool dragList = false;
+    Window* buddy = nullptr;
+    const BitmapResource* image = nullptr;
+};
+
+struct Timer {
+    Window* window;
+    uintptr_t id;
+    int64_t due;
+    uint64_t order;
+};
+
+struct CoreState {
+    Window desktop;
+    std::unordered_map<Window*, std::unique_ptr<Window>> windows;
+    std::vector<Window*> topLevels;  // creation order
+    WindowView* view = nullptr;
+    Window* capture = nullptr;
+    Window* active = nullptr;
+    CursorHandle cursor = nullptr;
+    std::vector<Timer> timers;
+    uint64_t timerOrder = 0;
+    Clock clock;
+    int64_t manualNow = 0;
+    std::map<std::string, uint32_t> registeredMessages;
+    uint32_t lastError = 0;
+    ScreenConfiguration screens;
+    bool flushingPaints = false;
+    Window* paintingWindow = nullptr;
+
+    // Automation.
+    automation::ModalDriver modalDriver;
+    std::deque<int> messageBoxAnswers;
+    std::deque<std::optional<std::string>> fileDialogAnswers;
+    std::vector<MessageBoxRequest> messageBoxLog;
+    std::vector<FileDialogRequest> fileDialogLog;
+    Window* dragListActive = nullptr;  // the drag list whose drag is under way
+};
+
+CoreState& core();
+
+// The live window a handle names, or null; the desktop counts as live.
+Window* live(WindowHandle handle);
+// live() for a window of one kind.
+Window* liveOfKind(WindowHandle handle, WindowKind kind);
+
+bool isContainer(const Window& window);
+bool isTopLevel(const Window& window);
+Window* topLevel(Window* window);
+
+// Non-client sizes of a window; its client rectangle in its own and in
+// screen coordinates.
+struct Insets {
+    int32_t left, top, right, bottom;
+};
+Insets nonClientInsets(const Window& window);
+Rect clientRect(const Window& window);
+Point clientOrigin(const Window& window);
+
+// Creates a window record under parent (null: top-level under the desktop).
+Window* createWindowRecord(WindowKind kind, Window* parent, Window* owner);
+// Tells the view.
+void announceCreated(Window* window);
+void notifyChanged(Window* window, Change change);
+
+// Resizes the canvas of a container to its client area.
+void resizeCanvas(Window& window);
+
+// Sends the pending paint messages; done after every piece of input.
+void flushPaints();
+
+// Sends a command message with (id, code) to the control's parent.
+void notifyParent(Window* control, uint16_t code);
+
+void setLastError(uint32_t code);
+
+// Closes a modal dialog's loop when nothing else will: the cancel command,
+// then -1.
+void closeUndrivenDialog(Window* dialog);
+
+// Mouse input at a point of window's client area.
+enum class MouseAction { move, press, release };
+bool deliverMouse(Window* window, Point point, MouseAction action);
+
+// Disables the top-level window of owner while a box or dialog is up;
+// answers the window to enable again, or null.
+Window* disableOwnerFor(WindowHandle owner);
+void enableOwnerAfter(Window* disabled);
+
+}  // namespace kivo::ui

@@ -1,0 +1,171 @@
+// Mouse capture, cursors, and the delivery of mouse input: to the capture,
+// to a drag list (turned into its notifications), or to the window under
+// the point.
+#include "kivo/ui/Mouse.h"
+
+#include <map>
+
+#include "Core.h"
+#include "kivo/ui/Controls.h"
+#include "kivo/ui/Dialog.h"
+#include "kivo/ui/Messages.h"
+
+namespace kivo::ui {
+
+namespace {
+
+void announceCursor() {
+    if (WindowView* view = core().view) view->cursorChanged();
+}
+
+// Static texts, group boxes and pictures let the mouse through to their dialog.
+bool transparentToMouse(const Window& window) {
+    return window.kind == WindowKind::staticText || window.kind == WindowKind::groupBox ||
+           window.kind == WindowKind::picture;
+}
+
+// The deepest shown window under a point of window's client area.
+Window* windowAt(Window* window, Point point) {
+    for (Window* child : window->children) {
+        if (!child->visible || transparentToMouse(*child) || !child->rect.contains(point)) continue;
+        if (isContainer(*child)) return windowAt(child, {point.x - child->rect.left, point.y - child->rect.top});
+        return child;
+    }
+    return window;
+}
+
+CursorHandle cursorForDragAnswer(intptr_t answer) {
+    switch (answer) {
+    case kDragCursorCopy: return standardCursor(StandardCursor::copy);
+    case kDragCursorMove: return standardCursor(StandardCursor::move);
+    default: return standardCursor(StandardCursor::stop);
+    }
+}
+
+intptr_t sendDragNotification(Window* list, uint32_t notification, Point screen) {
+    DragListInfo info{notification, list, screen};
+    return sendMessage(list->parent, dragListMessage(), static_cast<WParam>(list->id), reinterpret_cast<LParam>(&info));
+}
+
+bool dragListInput(Window* list, Point screen, MouseAction action) {
+    CoreState& state = core();
+    switch (action) {
+    case MouseAction::press:
+        if (state.dragListActive) return false;
+        if (sendDragNotification(list, kDragBegin, screen) && live(list)) {
+            state.dragListActive = list;
+            setCapture(list);
+        }
+        return true;
+    case MouseAction::move:
+        if (state.dragListActive == list) setCursor(cursorForDragAnswer(sendDragNotification(list, kDragging, screen)));
+        return true;
+    case MouseAction::release:
+        if (state.dragListActive != list) return true;
+        state.dragListActive = nullptr;
+        releaseCapture();
+        sendDragNotification(list, kDragDropped, screen);
+        setCursor(standardCursor(StandardCursor::arrow));
+        return true;
+    }
+    return false;
+}
+
+uint32_t mouseMessage(MouseAction action) {
+    switch (action) {
+    case MouseAction::press: return kMessageLeftButtonDown;
+    case MouseAction::release: return kMessageLeftButtonUp;
+    default: return kMessageMouseMove;
+    }
+}
+
+}  // namespace
+
+bool deliverMouse(Window* window, Point point, MouseAction action) {
+    CoreState& state = core();
+    Point screen = clientToScreen(window, point);
+    Window* target = state.capture ? state.capture : windowAt(window, point);
+    if (!state.capture && !isInputEnabled(target)) return false;
+    bool delivered = true;
+    if (target->kind == WindowKind::listBox && target->dragList) {
+        delivered = dragListInput(target, screen, action);
+    } else if (target->kind == WindowKind::listBox) {
+        int32_t index = listItemFromPoint(target, screen, false);
+        if (action == MouseAction::press && index != kNoItem && index != target->selection) {
+            listSetSelection(target, index);
+            if (target->style & kControlNotify) notifyParent(target, kListSelectionChanged);
+        }
+    } else if (isContainer(*target)) {
+        Point local = screenToClient(target, screen);
+        sendMessage(target, mouseMessage(action), 0, makePointParam(local.x, local.y));
+    } else {
+        delivered = false;
+    }
+    flushPaints();
+    return delivered;
+}
+
+WindowHandle setCapture(WindowHandle handle) {
+    CoreState& state = core();
+    Window* previous = state.capture;
+    Window* window = live(handle);
+    if (!window || window == previous) return previous;
+    if (previous) releaseCapture();
+    state.capture = window;
+    if (state.view) state.view->captureChanged(window);
+    return previous;
+}
+
+void releaseCapture() {
+    CoreState& state = core();
+    Window* lost = state.capture;
+    if (!lost) return;
+    state.capture = nullptr;
+    if (state.view) state.view->captureChanged(nullptr);
+    sendMessage(lost, kMessageCaptureChanged, 0, 0);
+    if (state.dragListActive == lost) {
+        state.dragListActive = nullptr;
+        sendDragNotification(lost, kDragCancelled, {});
+    }
+}
+
+WindowHandle getCapture() { return core().capture; }
+
+CursorHandle standardCursor(StandardCursor shape) {
+    static const Cursor cursors[] = {{0, StandardCursor::arrow, nullptr},
+                                     {0, StandardCursor::stop, nullptr},
+                                     {0, StandardCursor::copy, nullptr},
+                                     {0, StandardCursor::move, nullptr}};
+    return &cursors[static_cast<int>(shape)];
+}
+
+CursorHandle loadCursor(void* library, int32_t id) {
+    static std::map<const CursorResource*, Cursor> loaded;
+    auto* image = static_cast<const CursorResource*>(resources::findResource(library, resources::kTypeCursor, id));
+    if (!image) return nullptr;
+    return &loaded.try_emplace(image, Cursor{id, StandardCursor::arrow, image}).first->second;
+}
+
+CursorHandle setCursor(CursorHandle cursor) {
+    CoreState& state = core();
+    CursorHandle previous = state.cursor ? state.cursor : standardCursor(StandardCursor::arrow);
+    if (cursor && cursor != state.cursor) {
+        state.cursor = cursor;
+        announceCursor();
+    }
+    return previous;
+}
+
+CursorHandle currentCursor() {
+    CursorHandle cursor = core().cursor;
+    return cursor ? cursor : standardCursor(StandardCursor::arrow);
+}
+
+CursorInfo cursorInfo(CursorHandle cursor) {
+    if (!cursor) cursor = standardCursor(StandardCursor::arrow);
+    if (!cursor->image) return {0, cursor->shape, 0, 0, 0, 0, nullptr};
+    const CursorResource& image = *cursor->image;
+    return {cursor->resourceId, cursor->shape, image.width, image.height, image.hotX, image.hotY, cursor->image};
+}
+
+}  // namespace kivo::ui

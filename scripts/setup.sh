@@ -8,7 +8,6 @@ packages=(
   libgtest-dev
   libpng-dev libjpeg-dev libtiff-dev
   libgtk-3-dev xvfb xauth
-  clang libclang-rt-14-dev
 )
 
 missing=()

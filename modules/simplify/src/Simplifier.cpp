@@ -1,0 +1,21 @@
+#include "Simplifier.h"
+
+#include "kivo/sieve/Sieve.h"
+
+namespace kivo::simplify {
+
+// The preview sieves areas scaled by the square of the preview scale, for
+// this call only.
+int16_t Simplifier::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                            const PreviewInfo* previewInfo, int32_t) {
+    int32_t mainArea = area, putBackArea = smallArea;
+    if (preview && previewInfo) {
+        mainArea = sieve::areaForPreview(area, previewInfo->scale);
+        putBackArea = sieve::areaForPreview(smallArea, previewInfo->scale);
+    }
+    if (mainArea < kSmallestArea) return 0;
+    return sieve::simplifyImage(*source, *destination, record, true, true, mode, kind, smallKind, mainArea,
+                                putBackArea);
+}
+
+}  // namespace kivo::simplify

@@ -1,0 +1,36 @@
+// Simplifier One and Simplifier Two: one effect class, two defaults and two
+// panels. Both remove details up to `area` pixels; Simplifier Two starts in
+// mode 's', which puts the details below `smallArea` back.
+#pragma once
+
+#include "kivo/sieve/SieveEffect.h"
+
+namespace kivo::simplify {
+
+inline constexpr int16_t kSimplifierOneTemplate = 118;
+inline constexpr int16_t kSimplifierTwoTemplate = 117;
+// Below this main area the final image (or the preview) is left unchanged.
+inline constexpr int32_t kSmallestArea = 2;
+
+class Simplifier : public sieve::SieveEffect {
+public:
+    int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                    const PreviewInfo* previewInfo, int32_t reserved) override;
+
+protected:
+    using SieveEffect::SieveEffect;
+};
+
+class SimplifierOne : public Simplifier {
+public:
+    SimplifierOne(int32_t width, int32_t height, int32_t flags)
+        : Simplifier("Simplifier One", kSimplifierOneTemplate, width, height, flags, sieve::kModeSinglePass) {}
+};
+
+class SimplifierTwo : public Simplifier {
+public:
+    SimplifierTwo(int32_t width, int32_t height, int32_t flags)
+        : Simplifier("Simplifier Two", kSimplifierTwoTemplate, width, height, flags, sieve::kModeSmallBack) {}
+};
+
+}  // namespace kivo::simplify

@@ -1,0 +1,37 @@
+// The parameter set that every sieve-based effect shares, in settings order:
+// mode, kind, small kind (letters, written as their codes), area and small
+// area (pixels). maxArea, the filter area's width × height, bounds both
+// areas and is not saved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kivo/framework/Effect.h"
+#include "kivo/sieve/Zones.h"
+
+namespace kivo::sieve {
+
+class SieveEffect : public Effect {
+public:
+    bool loadSettings() override;
+    bool saveSettings() override;
+
+    uint8_t mode;
+    uint8_t kind = kKindBoth;
+    uint8_t smallKind = kKindBoth;
+    int32_t area = 0;
+    int32_t smallArea = 0;
+    int32_t maxArea;
+
+protected:
+    SieveEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
+                uint8_t defaultMode);
+};
+
+// An area of the image scaled to a preview of `scale` preview pixels per
+// image pixel: by the square of the scale, or linearly.
+inline int32_t areaForPreview(int32_t area, double scale) { return static_cast<int32_t>(scale * (scale * area)); }
+inline int32_t lengthForPreview(int32_t area, double scale) { return static_cast<int32_t>(scale * area); }
+
+}  // namespace kivo::sieve

@@ -1,0 +1,27 @@
+#include "kivo/sieve/SieveEffect.h"
+
+namespace kivo::sieve {
+
+SieveEffect::SieveEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
+                         uint8_t defaultMode)
+    : Effect(std::move(effectName), templateId, flags), mode(defaultMode), maxArea(width * height) {}
+
+bool SieveEffect::loadSettings() {
+    mode = readByte();
+    kind = readByte();
+    smallKind = readByte();
+    area = static_cast<int32_t>(readInt());
+    smallArea = static_cast<int32_t>(readInt());
+    return true;
+}
+
+bool SieveEffect::saveSettings() {
+    writeByte(mode, false);
+    writeByte(kind, false);
+    writeByte(smallKind, false);
+    writeInt(static_cast<uint32_t>(area), false);
+    writeInt(static_cast<uint32_t>(smallArea), true);
+    return true;
+}
+
+}  // namespace kivo::sieve

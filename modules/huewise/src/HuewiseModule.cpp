@@ -1,0 +1,9 @@
+// The module Huewise registers Simplifier HSV.
+#include "SimplifierHSV.h"
+#include "kivo/framework/Module.h"
+
+namespace kivo {
+
+void registerEffects() { registerEffect("Simplifier HSV", &createEffect<huewise::SimplifierHSV>); }
+
+}  // namespace kivo

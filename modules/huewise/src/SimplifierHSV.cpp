@@ -1,0 +1,40 @@
+#include "SimplifierHSV.h"
+
+#include "HsvConversion.h"
+#include "kivo/sieve/Sieve.h"
+
+namespace kivo::huewise {
+
+namespace {
+constexpr int32_t kHsvPlanes = 3;
+}
+
+int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const FilterRecord* host, bool showProgress,
+                    bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area, int32_t smallArea) {
+    const int32_t planes = colourPlaneCount(source.imageMode, 0);
+    if (planes == 0) return kResultUnsupportedMode;
+    auto sieve = [&] {
+        return sieve::simplifyImage(source, destination, host, showProgress, abortable, mode, kind, smallKind, area,
+                                    smallArea);
+    };
+    if (planes < kHsvPlanes) return sieve();
+    convertToHsv(source);
+    const int16_t result = sieve();
+    convertToRgb(destination);
+    return result;
+}
+
+// Unlike Simplifier One and Two there is no smallest area: the conversion
+// round trip always runs. The preview scales both areas by the square of the
+// preview scale.
+int16_t SimplifierHSV::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                               const PreviewInfo* previewInfo, int32_t) {
+    int32_t mainArea = area, putBackArea = smallArea;
+    if (preview && previewInfo) {
+        mainArea = sieve::areaForPreview(area, previewInfo->scale);
+        putBackArea = sieve::areaForPreview(smallArea, previewInfo->scale);
+    }
+    return simplifyHSV(*source, *destination, record, true, true, mode, kind, smallKind, mainArea, putBackArea);
+}
+
+}  // namespace kivo::huewise

@@ -1,0 +1,27 @@
+// Simplifier HSV: Simplifier Two in hue–saturation–value space. The first
+// three planes are converted to HSV, sieved, and converted back; sieving the
+// value keeps hue edges, sieving hue and saturation flattens colour blotches.
+#pragma once
+
+#include "kivo/sieve/SieveEffect.h"
+
+namespace kivo::huewise {
+
+inline constexpr int16_t kSimplifierHsvTemplate = 117;
+
+// simplifyImage in HSV: the round trip runs whatever the sieve answers (so
+// even when it changes nothing). Images with fewer than three colour planes
+// have no hue or saturation: their planes are sieved as they are.
+int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const FilterRecord* host, bool showProgress,
+                    bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area, int32_t smallArea);
+
+class SimplifierHSV : public sieve::SieveEffect {
+public:
+    SimplifierHSV(int32_t width, int32_t height, int32_t flags)
+        : SieveEffect("Simplifier HSV", kSimplifierHsvTemplate, width, height, flags, sieve::kModeSmallBack) {}
+
+    int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                    const PreviewInfo* previewInfo, int32_t reserved) override;
+};
+
+}  // namespace kivo::huewise

@@ -1,0 +1,52 @@
+#include "RadialEffects.h"
+#include "RadialGeometry.h"
+
+namespace kivo::radial {
+
+namespace {
+
+using Kernel = double[3][3];
+constexpr Kernel kFinalKernel = {{0, 0.125, 0}, {0.125, 0.5, 0.125}, {0, 0.125, 0}};
+constexpr Kernel kPreviewKernel = {{0.075, 0.14, 0.075}, {0.14, 0.14, 0.14}, {0.075, 0.14, 0.075}};
+
+}  // namespace
+
+// The weighted sum runs over the 3 × 3 window row by row, left to right.
+int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview) {
+    const Kernel& kernel = preview ? kPreviewKernel : kFinalKernel;
+    WorkingCopy blurred;
+    if (int16_t error = blurred.make(record, image)) return error;
+    const int32_t rows = mapRows(image), columns = mapColumns(image);
+    const int32_t planes = colourPlaneCount(image.imageMode, 0);
+    const ptrdiff_t rowStride = image.rowStride, pixelStride = image.pixelStride;
+    for (int32_t r = 1; r + 1 < rows; ++r) {
+        for (int32_t c = 1; c + 1 < columns; ++c) {
+            const ptrdiff_t at = r * rowStride + c * pixelStride;
+            const uint8_t* in = mapBytes(image) + at;
+            uint8_t* out = mapBytes(blurred.map) + at;
+            for (int32_t p = 0; p < planes; ++p) {
+                double sum = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) sum += kernel[dy + 1][dx + 1] * in[dy * rowStride + dx * pixelStride + p];
+                out[p] = static_cast<uint8_t>(sum);
+            }
+        }
+        if (record && record->progressProc) record->progressProc(r, rows - 2);
+    }
+    copyBytes(image.data, blurred.map.data, blurred.buffer.size);
+    return 0;
+}
+
+int16_t RadialBlur::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                            const PreviewInfo* previewInfo, int32_t) {
+    if (colourPlaneCount(source->imageMode, 0) == 0) return kResultUnsupportedMode;
+    RingCopies copies;
+    if (int16_t error = copies.make(record, *source, preview, previewInfo)) return error;
+    for (int ring = 1; ring < kRings; ++ring) {
+        if (int16_t error = blurPass(record, copies.work.map, preview)) return error;
+        copyRing(*destination, copies.work.map, copies.mask.map, ring);
+    }
+    return 0;
+}
+
+}  // namespace kivo::radial

@@ -1,0 +1,70 @@
+// The module Radial: effects that change an image more and more from its
+// centre towards its edges, ring by ring of the radial weight.
+#pragma once
+
+#include "kivo/framework/ImageHelpers.h"
+#include "kivo/sieve/SieveEffect.h"
+
+namespace kivo::radial {
+
+inline constexpr int16_t kRadialSimplifierTemplate = 118;
+inline constexpr int16_t kRadialScreenTemplate = 119;
+inline constexpr int16_t kRadialBlurTemplate = 101;
+
+// A private working copy of a buffer, released (to the host or the heap) when
+// it goes out of scope.
+struct WorkingCopy {
+    const FilterRecord* host = nullptr;
+    PixelMap map{};
+    PixelMask mask{};
+    WorkBuffer buffer;
+
+    WorkingCopy() = default;
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+    ~WorkingCopy() { releaseWorkBuffer(host, buffer); }
+    // 0, or −108 / the host's allocate error with nothing held.
+    int16_t make(const FilterRecord* record, const PixelMap& source);
+};
+
+// The ring mask M and the work copy S of a source, M holding the radial weight.
+struct RingCopies {
+    WorkingCopy mask;
+    WorkingCopy work;
+    int16_t make(const FilterRecord* record, const PixelMap& source, bool preview, const PreviewInfo* previewInfo);
+};
+
+// The sieve with areas growing ring by ring: ring i shows the work copy
+// after i sieves at i eighths of the area (the full area is never used).
+class RadialSimplifier : public sieve::SieveEffect {
+public:
+    RadialSimplifier(int32_t width, int32_t height, int32_t flags)
+        : SieveEffect("Radial Simplifier", kRadialSimplifierTemplate, width, height, flags, sieve::kModeSinglePass) {}
+    int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                    const PreviewInfo* previewInfo, int32_t reserved) override;
+};
+
+// Fades towards white at the edges: every plane becomes at least 255 − weight.
+class RadialScreen : public Effect {
+public:
+    RadialScreen(int32_t, int32_t, int32_t flags) : Effect("Radial Screen", kRadialScreenTemplate, flags) {}
+    int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                    const PreviewInfo* previewInfo, int32_t reserved) override;
+};
+
+// Ring i shows the work copy blurred i times.
+class RadialBlur : public Effect {
+public:
+    RadialBlur(int32_t, int32_t, int32_t flags) : Effect("Radial Blur", kRadialBlurTemplate, flags) {}
+    int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                    const PreviewInfo* previewInfo, int32_t reserved) override;
+};
+
+// One blur pass over the interior pixels of every colour plane of image, in
+// place through a copy; the border keeps its values. The final render uses a
+// five-point cross (centre 0.5, edge neighbours 0.125), the preview a 3 × 3
+// kernel (centre and edge neighbours 0.14, corners 0.075). Reports progress
+// (row, rows − 2) after each row. Answers 0 or the copy's allocation error.
+int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview);
+
+}  // namespace kivo::radial

@@ -1,0 +1,37 @@
+// The separable blur: a pass along rows, then one along columns,
+// each a weighted sum of the taps of a kernel from blurKernelTable with the
+// edge pixels repeated, rounded half up.
+#pragma once
+
+#include <cstdint>
+
+#include "kivo/separable/BlurKernelTable.h"
+#include "kivo/separable/LinePass.h"
+
+namespace kivo {
+
+// floor(sum) when its fraction is below one half, else
+// ceil(sum); stored as the low eight bits.
+uint8_t roundBlurSum(double sum);
+
+// line[i] = roundBlurSum(Σ_k taps[k][i] × w_k) for i < count.
+void blurLine(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);
+
+// One pass of kernel n (a length in the table) over the colour planes of
+// source into destination, through its own working copy.
+// 0, -30101 for an image mode without colour planes, or the working copy's
+// allocation error.
+int16_t blurRows(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n);
+int16_t blurColumns(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n);
+
+// The row pass of kernelLength(rowRadius), then the column pass
+// of kernelLength(columnRadius), each only when its length is above 1, the
+// column pass reading the source map again (the row pass's result, the
+// filter passing one map as source and destination). A length below 1
+// (radius −4 or less, from a settings text) selects no kernel and runs no
+// pass, as radius 0 does. Answers the result of the last pass run (0 when
+// none ran), or at once the error of a working copy that could not be made.
+int16_t blurImage(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
+                  int32_t rowRadius, int32_t columnRadius);
+
+}  // namespace kivo

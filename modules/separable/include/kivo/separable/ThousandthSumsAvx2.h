@@ -1,0 +1,97 @@
+// The core of the thousandths sums in 256-bit integer vectors, for the
+// processor-specific code of the passes (compiled for AVX2 and called only
+// when the processor has it). Sixteen bytes at a time: the two taps of a
+// symmetric pair are added as 16-bit lanes, two such terms are interleaved
+// and multiplied by their two weights with one multiply-add into 32-bit sums.
+#pragma once
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#include "kivo/separable/BlurKernelTable.h"
+
+#define KIVO_AVX2 __attribute__((target("avx2")))
+
+namespace kivo::avx2 {
+
+// The weights of the terms of a kernel, two to a vector: the pair sums of
+// taps k and n − 1 − k for k < h, then the centre tap, term k weighing t_k.
+struct TermWeights {
+    KIVO_AVX2 explicit TermWeights(const BlurKernel& kernel) : n(kernel.length), half((kernel.length - 1) / 2) {
+        const int16_t* t = kernel.thousandths.data();
+        for (int32_t k = 0; k <= half; k += 2) {
+            const uint16_t high = static_cast<uint16_t>(k + 1 <= half ? t[k + 1] : 0);
+            pairs[k / 2] = _mm256_set1_epi32(static_cast<int32_t>((uint32_t{high} << 16) | static_cast<uint16_t>(t[k])));
+        }
+    }
+    int32_t n, half;
+    __m256i pairs[kMaxKernelLength / 4 + 1];
+};
+
+KIVO_AVX2 inline __m256i widen(const uint8_t* bytes) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+KIVO_AVX2 inline __m256i pairSum(const uint8_t* const* taps, int32_t n, int32_t k, int32_t j) {
+    return _mm256_add_epi16(widen(taps[k] + j), widen(taps[n - 1 - k] + j));
+}
+
+KIVO_AVX2 inline void accumulate(__m256i& low, __m256i& high, __m256i a, __m256i b, __m256i weights) {
+    low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights));
+    high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights));
+}
+
+// The sums T of bytes j … j + 15 in 32-bit lanes, in the order the unpacks
+// leave them (they work within 128-bit halves): low holds sums 0–3 and 8–11,
+// high holds 4–7 and 12–15.
+KIVO_AVX2 inline void sixteenSums(const uint8_t* const* taps, const TermWeights& weights, int32_t j, __m256i& low,
+                                  __m256i& high) {
+    const int32_t n = weights.n, half = weights.half, lastPair = half - 1;
+    low = _mm256_setzero_si256();
+    high = _mm256_setzero_si256();
+    int32_t k = 0;
+    for (; k < lastPair; k += 2)
+        accumulate(low, high, pairSum(taps, n, k, j), pairSum(taps, n, k + 1, j), weights.pairs[k / 2]);
+    const __m256i centre = widen(taps[half] + j);
+    if (k == lastPair)
+        accumulate(low, high, pairSum(taps, n, k, j), centre, weights.pairs[k / 2]);
+    else
+        accumulate(low, high, centre, _mm256_setzero_si256(), weights.pairs[k / 2]);
+}
+
+// Sixteen 32-bit lanes in the sums' order, narrowed to bytes in byte order
+// (unsigned saturation).
+KIVO_AVX2 inline __m128i narrowToBytes(__m256i low, __m256i high) {
+    const __m256i words = _mm256_packus_epi32(low, high);  // 0–7 | 8–15
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+}
+
+// Lane masks (all ones or zero) in the sums' order as a 16-bit mask with
+// bit i for byte i.
+KIVO_AVX2 inline uint32_t laneMask(__m256i low, __m256i high) {
+    const __m256i words = _mm256_packs_epi32(low, high);
+    const __m256i bytes = _mm256_packs_epi16(words, words);
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08))));
+}
+
+// Sixteen bytes widened into 32-bit lanes in the sums' order, to meet the
+// sums lane by lane.
+KIVO_AVX2 inline __m256i centreLow(const uint8_t* centre) {
+    return _mm256_unpacklo_epi16(widen(centre), _mm256_setzero_si256());
+}
+KIVO_AVX2 inline __m256i centreHigh(const uint8_t* centre) {
+    return _mm256_unpackhi_epi16(widen(centre), _mm256_setzero_si256());
+}
+
+// u = 1000 q + r with 0 ≤ r < 1000 for 0 ≤ u < 2^24, from a single-precision
+// estimate of u / 1000; an estimate off by one shows as r outside 0 … 999.
+KIVO_AVX2 inline void divideByThousand(__m256i u, __m256i& q, __m256i& r) {
+    q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(u), _mm256_set1_ps(0.001f)));
+    r = _mm256_sub_epi32(u, _mm256_mullo_epi32(q, _mm256_set1_epi32(1000)));
+}
+
+}  // namespace kivo::avx2
+
+#endif

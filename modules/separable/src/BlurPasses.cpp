@@ -1,0 +1,77 @@
+#include "kivo/separable/BlurPasses.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kivo/separable/WeightedSums.h"
+
+namespace kivo {
+
+uint8_t roundBlurSum(double sum) {
+    double rounded = sum - std::trunc(sum) < 0.5 ? std::floor(sum) : std::ceil(sum);
+    return static_cast<uint8_t>(static_cast<int32_t>(rounded));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+void blurBytesAvx2(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count, uint8_t* out);
+#endif
+
+// In thousandths, sum + 0.5 = (T + 500) / 1000 + e with |e| < 1e-5, so its
+// floor is (T + 500) / 1000 unless T + 500 is a whole multiple of 1000: there
+// the sum lies within e of a half, and the exact sum decides.
+void blurBytesPortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,
+                       uint8_t* out) {
+    int32_t sums[kSumBlock];
+    for (int32_t start = 0; start < count; start += kSumBlock) {
+        const int32_t block = std::min(kSumBlock, count - start);
+        thousandthSumsPortable(taps, kernel, first + start, block, sums);
+        for (int32_t j = 0; j < block; ++j) {
+            const int32_t shifted = sums[j] + 500;
+            out[start + j] = shifted % 1000 != 0 ? static_cast<uint8_t>(shifted / 1000)
+                                                 : roundBlurSum(exactSum(taps, kernel, first + start + j));
+        }
+    }
+}
+
+void blurLine(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2()) return blurBytesAvx2(taps, kernel, 0, count, line);
+#endif
+    blurBytesPortable(taps, kernel, 0, count, line);
+}
+
+namespace {
+
+int16_t blurPass(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n,
+                 PassDirection direction) {
+    const BlurKernel& kernel = *findBlurKernel(n);
+    const int32_t count = lineBytes(destination);
+    return runPass(record, source, destination, direction, n, 0,
+                   [&](const uint8_t* const* taps, int32_t, uint8_t* line, uint8_t*) {
+                       blurLine(taps, kernel, count, line);
+                   });
+}
+
+}  // namespace
+
+int16_t blurRows(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n) {
+    return blurPass(record, source, destination, n, PassDirection::alongRows);
+}
+
+int16_t blurColumns(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n) {
+    return blurPass(record, source, destination, n, PassDirection::alongColumns);
+}
+
+int16_t blurImage(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
+                  int32_t rowRadius, int32_t columnRadius) {
+    const int32_t rowLength = kernelLength(rowRadius), columnLength = kernelLength(columnRadius);
+    int16_t result = 0;
+    if (rowLength > 1) {
+        result = blurRows(record, source, destination, rowLength);
+        if (result != 0 && result != kResultUnsupportedMode) return result;
+    }
+    if (columnLength > 1) result = blurColumns(record, source, destination, columnLength);
+    return result;
+}
+
+}  // namespace kivo

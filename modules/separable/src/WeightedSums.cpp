@@ -1,0 +1,48 @@
+#include "kivo/separable/WeightedSums.h"
+
+namespace kivo {
+
+#if defined(__x86_64__) || defined(__i386__)
+void thousandthSumsAvx2(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,
+                        int32_t* sums);
+#endif
+
+double exactSum(const uint8_t* const* taps, const BlurKernel& kernel, int32_t i) {
+    double sum = 0;
+    for (int32_t k = 0; k < kernel.length; ++k) sum += taps[k][i] * static_cast<double>(kernel.weights[k]);
+    return sum;
+}
+
+void thousandthSumsPortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,
+                            int32_t* sums) {
+    const int32_t n = kernel.length, half = (n - 1) / 2;
+    const uint8_t* centre = taps[half] + first;
+    const int32_t centreWeight = kernel.thousandths[half];
+    for (int32_t j = 0; j < count; ++j) sums[j] = centre[j] * centreWeight;
+    // The kernel is symmetric: taps k and n − 1 − k share a weight.
+    for (int32_t k = 0; k < half; ++k) {
+        const uint8_t* left = taps[k] + first;
+        const uint8_t* right = taps[n - 1 - k] + first;
+        const int32_t weight = kernel.thousandths[k];
+        for (int32_t j = 0; j < count; ++j) sums[j] += (left[j] + right[j]) * weight;
+    }
+}
+
+bool hasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+void thousandthSums(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,
+                    int32_t* sums) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2()) return thousandthSumsAvx2(taps, kernel, first, count, sums);
+#endif
+    thousandthSumsPortable(taps, kernel, first, count, sums);
+}
+
+}  // namespace kivo

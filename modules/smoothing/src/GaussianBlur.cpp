@@ -1,0 +1,27 @@
+#include "GaussianBlur.h"
+
+#include "kivo/separable/BlurPasses.h"
+#include "kivo/separable/PreviewRadius.h"
+
+namespace kivo {
+
+GaussianBlur::GaussianBlur(int32_t, int32_t, int32_t flags) : Effect(kName, kDialogId, flags) {}
+
+bool GaussianBlur::loadSettings() {
+    radius = static_cast<int32_t>(readInt());
+    return true;
+}
+
+bool GaussianBlur::saveSettings() {
+    writeInt(static_cast<uint32_t>(radius), true);
+    return true;
+}
+
+int16_t GaussianBlur::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                              const PreviewInfo* previewInfo, int32_t) {
+    int32_t r = radius;
+    if (preview && previewInfo && previewInfo->scale < 1.0) r = scaledRadius(radius, previewInfo->scale);
+    return blurImage(record, *source, *destination, r, r);
+}
+
+}  // namespace kivo

@@ -1,0 +1,13 @@
+// The module Smoothing: its effects in their registration order.
+#include "DirectionalBlur.h"
+#include "GaussianBlur.h"
+#include "kivo/framework/Module.h"
+
+namespace kivo {
+
+void registerEffects() {
+    registerEffect(DirectionalBlur::kName, createEffect<DirectionalBlur>);
+    registerEffect(GaussianBlur::kName, createEffect<GaussianBlur>);
+}
+
+}  // namespace kivo

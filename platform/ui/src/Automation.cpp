@@ -240,7 +240,7 @@ WindowState readState(WindowHandle handle) {
             window->text,
             window->style,
             window->enabled,
-            isWindowVisible(window),
+            window->visible,
             isInputEnabled(window),
             window->rect,
             window->check,

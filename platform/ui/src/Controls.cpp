@@ -221,6 +221,11 @@ int32_t listVisibleRows(WindowHandle handle) {
     return std::max(1, (list->rect.height() - border) / kListItemHeight);
 }
 
+const BitmapResource* pictureImage(WindowHandle handle) {
+    Window* picture = liveOfKind(handle, WindowKind::picture);
+    return picture ? picture->image : nullptr;
+}
+
 bool makeDragList(WindowHandle handle) {
     Window* list = liveOfKind(handle, WindowKind::listBox);
     if (!list) return false;

@@ -92,7 +92,7 @@ struct WindowState {
     int32_t id;
     std::string text;
     uint32_t style;
-    bool enabled, visible, inputEnabled;
+    bool enabled, visible, inputEnabled;  // the window's own flags, and whether input reaches it
     Rect rect;  // as moveWindow takes it: screen for top-level, parent client otherwise
     int32_t check;
     int32_t rangeMinimum, rangeMaximum, position;

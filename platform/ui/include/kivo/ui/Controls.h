@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kivo/resources/Resources.h"
 #include "kivo/ui/Window.h"
 
 namespace kivo::ui {
@@ -61,6 +62,9 @@ KIVO_UI_API void listSetTopIndex(WindowHandle list, int32_t index);
 // Rows fully shown, each kListItemHeight pixels tall.
 inline constexpr int32_t kListItemHeight = 13;
 KIVO_UI_API int32_t listVisibleRows(WindowHandle list);
+
+// A picture control's bitmap, or null.
+KIVO_UI_API const BitmapResource* pictureImage(WindowHandle picture);
 
 // Drag lists. A list box made a drag list turns a press, moves and a
 // release of the left button over it into the notifications below, sent to

@@ -16,12 +16,16 @@ bool SieveEffect::loadSettings() {
 }
 
 bool SieveEffect::saveSettings() {
+    writeSieveSettings(true);
+    return true;
+}
+
+void SieveEffect::writeSieveSettings(bool last) {
     writeByte(mode, false);
     writeByte(kind, false);
     writeByte(smallKind, false);
     writeInt(static_cast<uint32_t>(area), false);
-    writeInt(static_cast<uint32_t>(smallArea), true);
-    return true;
+    writeInt(static_cast<uint32_t>(smallArea), last);
 }
 
 }  // namespace kivo::sieve

@@ -27,6 +27,9 @@ public:
 protected:
     SieveEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
                 uint8_t defaultMode);
+    // Appends the five fields; last ends them with ";" (false when an effect
+    // writes fields of its own after them).
+    void writeSieveSettings(bool last);
 };
 
 // An area of the image scaled to a preview of `scale` preview pixels per

@@ -100,6 +100,9 @@ FakeHost::FakeHost(const Install& install) {
 }
 
 FakeHost::~FakeHost() {
+    // A host keeps the filter's handles from run to run and frees them when it quits.
+    if (record_.parameters) disposeTestHandle(record_.parameters);
+    if (data_) disposeTestHandle(reinterpret_cast<Handle>(data_));
     ui::setMessageBoxHandler(std::move(previousHandler_));
     if (library_) dlclose(library_);
     current = nullptr;

@@ -176,6 +176,8 @@ TEST(FilterRun, FloatingSelectionMaskWinsOverTheTransparencyPlane) {
     EXPECT_EQ(probe->mask.data, maskPlane);
     EXPECT_EQ(probe->mask.pixelStride, 1);
     EXPECT_EQ(probe->mask.rowStride, 200);
+    EXPECT_EQ(host.call(kSelectorContinue), 0);
+    EXPECT_EQ(host.call(kSelectorFinish), 0);
 }
 
 TEST(ModuleLoading, MissingModulesFolderShowsOneBoxAndDropsTheSavedStack) {

@@ -15,14 +15,15 @@ namespace kivo::filter {
 std::string dataFilePath() { return filterFolder() + "/" + kDataFolderName + "/" + kDataFileName; }
 
 void readDataFile(FilterGlobals& globals) {
+    std::ifstream file(dataFilePath(), std::ios::binary);
+    if (!file) ui::messageBox(nullptr, "cannot open dat file", "Kivo: error", ui::kButtonsOk);
+    readDataFile(globals, file);
+}
+
+void readDataFile(FilterGlobals& globals, std::istream& file) {
     if (!globals.stackText) globals.stackText = new std::string;
     globals.stackText->clear();
 
-    std::ifstream file(dataFilePath(), std::ios::binary);
-    if (!file) {
-        ui::messageBox(nullptr, "cannot open dat file", "Kivo: error", ui::kButtonsOk);
-        return;
-    }
     long long window = 0;
     if (!(file >> window) || window != static_cast<long long>(hostWindow())) return;
 
@@ -43,12 +44,16 @@ void readDataFile(FilterGlobals& globals) {
     stackName() = name;
 }
 
-void writeDataFile(const FilterGlobals& globals) {
+std::string dataFileText(const FilterGlobals& globals) {
     std::ostringstream text;
     text << static_cast<long long>(hostWindow()) << ':' << (globals.showDialog ? 1 : 0) << ':'
          << (globals.memoryWarnings ? 1 : 0) << ':' << globals.stackCount << ':' << stackName() << ':'
          << (globals.stackText ? *globals.stackText : std::string());
-    if (!writeFileAtomically(dataFilePath(), text.str()))
+    return text.str();
+}
+
+void writeDataFile(const FilterGlobals& globals) {
+    if (!writeFileAtomically(dataFilePath(), dataFileText(globals)))
         ui::messageBox(nullptr, "cannot save to dat file", "Kivo: error", ui::kButtonsOk);
 }
 

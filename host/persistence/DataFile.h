@@ -8,6 +8,7 @@
 // A file written under another host window is ignored.
 #pragma once
 
+#include <istream>
 #include <string>
 
 #include "entry/FilterGlobals.h"
@@ -21,8 +22,12 @@ std::string dataFilePath();
 
 // At start: may restore memoryWarnings, stackCount, stackName and the Stack text.
 void readDataFile(FilterGlobals& globals);
+// The same from the file's content, opened by the caller.
+void readDataFile(FilterGlobals& globals, std::istream& file);
 
 // At finish, after the Stack text has been saved.
 void writeDataFile(const FilterGlobals& globals);
+// The content writeDataFile writes.
+std::string dataFileText(const FilterGlobals& globals);
 
 }  // namespace kivo::filter

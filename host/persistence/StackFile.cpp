@@ -24,25 +24,29 @@ std::string stackNameFromPath(const std::string& path) {
 
 void saveStackFile(FilterGlobals& globals, const std::string& chosenPath) {
     if (!globals.stack || globals.stack->effects.empty()) return;
-    const std::string path = withStackExtension(chosenPath);
-    const std::string text = stackTextOf(globals.stack->effects);
-    writeFileAtomically(path, std::to_string(globals.stack->effects.size()) + ":" + text);
+    writeFileAtomically(withStackExtension(chosenPath), stackFileText(globals.stack->effects));
     stackName() = stackNameFromPath(chosenPath);
 }
 
 void loadStackFile(FilterGlobals& globals, const FilterRecord& record, const std::string& chosenPath) {
     clearStack(globals);
     std::ifstream file(chosenPath, std::ios::binary);
-    if (file) {
-        unsigned long long count = 0;
-        file >> count;
-        file.get();
-        if (!globals.stackText) globals.stackText = new std::string;
-        *globals.stackText = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        globals.stackCount = static_cast<uint32_t>(std::min<unsigned long long>(count, UINT32_MAX));
-    }
-    if (globals.stackCount != 0) restoreStack(globals, record);
+    if (file) readStackFile(globals, record, file);
     stackName() = stackNameFromPath(chosenPath);
+}
+
+std::string stackFileText(const std::vector<Effect*>& effects) {
+    return std::to_string(effects.size()) + ":" + stackTextOf(effects);
+}
+
+void readStackFile(FilterGlobals& globals, const FilterRecord& record, std::istream& file) {
+    unsigned long long count = 0;
+    file >> count;
+    file.get();
+    if (!globals.stackText) globals.stackText = new std::string;
+    *globals.stackText = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    globals.stackCount = static_cast<uint32_t>(std::min<unsigned long long>(count, UINT32_MAX));
+    if (globals.stackCount != 0) restoreStack(globals, record);
 }
 
 }  // namespace kivo::filter

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev
   libpng-dev libjpeg-dev libtiff-dev
   libgtk-3-dev xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,14 @@
+// A property of the code under test that every input must keep. A broken one
+// stops the fuzzer like a crash, so the input is saved as an artifact.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+#define KIVO_FUZZ_CHECK(condition)                                                         \
+    do {                                                                                   \
+        if (!(condition)) {                                                                \
+            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                  \
+        }                                                                                  \
+    } while (0)

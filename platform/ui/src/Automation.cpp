@@ -234,7 +234,7 @@ std::vector<MessageBoxRequest> shownMessageBoxes() { return core().messageBoxLog
 WindowState readState(WindowHandle handle) {
     Window* window = live(handle);
     if (!window) return WindowState{WindowKind::desktop, -1, {}, 0, false, false, false, {}, 0, 0, 0, 0, {}, kNoItem, 0,
-                                    kNoItem, nullptr, nullptr};
+                                    kNoItem, false, nullptr, nullptr};
     return {window->kind,
             window->id,
             window->text,
@@ -251,6 +251,7 @@ WindowState readState(WindowHandle handle) {
             window->selection,
             window->topIndex,
             window->insertMark,
+            window->dragList,
             getParent(window),
             window->owner};
 }

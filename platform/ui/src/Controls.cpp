@@ -35,6 +35,22 @@ void shiftListMarks(Window& list, int32_t index, int32_t step) {
 
 bool lessIgnoringCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 
+Window* comboOf(WindowHandle handle) { return liveOfKind(handle, WindowKind::comboBox); }
+Window* listOf(WindowHandle handle) { return liveOfKind(handle, WindowKind::listBox); }
+
+// What combos and list boxes share: items and one selection.
+int32_t selectItem(Window* window, int32_t index) {
+    if (!window) return kNoItem;
+    window->selection = validIndex(*window, index) ? index : kNoItem;
+    notifyChanged(window, Change::state);
+    return window->selection;
+}
+int32_t selectionOf(const Window* window) { return window ? window->selection : kNoItem; }
+int32_t countOf(const Window* window) { return window ? static_cast<int32_t>(window->items.size()) : 0; }
+std::string itemTextOf(const Window* window, int32_t index) {
+    return window && validIndex(*window, index) ? window->items[index] : std::string();
+}
+
 }  // namespace
 
 void setTrackbarRange(WindowHandle handle, int32_t minimum, int32_t maximum, bool) {
@@ -87,7 +103,7 @@ WindowHandle upDownBuddy(WindowHandle handle) {
 }
 
 int32_t comboAddString(WindowHandle handle, const std::string& text) {
-    Window* combo = liveOfKind(handle, WindowKind::comboBox);
+    Window* combo = comboOf(handle);
     if (!combo) return kNoItem;
     combo->items.push_back(text);
     notifyChanged(combo, Change::items);
@@ -95,38 +111,20 @@ int32_t comboAddString(WindowHandle handle, const std::string& text) {
 }
 
 void comboResetContent(WindowHandle handle) {
-    Window* combo = liveOfKind(handle, WindowKind::comboBox);
+    Window* combo = comboOf(handle);
     if (!combo) return;
     combo->items.clear();
     combo->selection = kNoItem;
     notifyChanged(combo, Change::items);
 }
 
-int32_t comboSetSelection(WindowHandle handle, int32_t index) {
-    Window* combo = liveOfKind(handle, WindowKind::comboBox);
-    if (!combo) return kNoItem;
-    combo->selection = validIndex(*combo, index) ? index : kNoItem;
-    notifyChanged(combo, Change::state);
-    return combo->selection;
-}
-
-int32_t comboSelection(WindowHandle handle) {
-    Window* combo = liveOfKind(handle, WindowKind::comboBox);
-    return combo ? combo->selection : kNoItem;
-}
-
-int32_t comboCount(WindowHandle handle) {
-    Window* combo = liveOfKind(handle, WindowKind::comboBox);
-    return combo ? static_cast<int32_t>(combo->items.size()) : 0;
-}
-
-std::string comboItemText(WindowHandle handle, int32_t index) {
-    Window* combo = liveOfKind(handle, WindowKind::comboBox);
-    return combo && validIndex(*combo, index) ? combo->items[index] : std::string();
-}
+int32_t comboSetSelection(WindowHandle handle, int32_t index) { return selectItem(comboOf(handle), index); }
+int32_t comboSelection(WindowHandle handle) { return selectionOf(comboOf(handle)); }
+int32_t comboCount(WindowHandle handle) { return countOf(comboOf(handle)); }
+std::string comboItemText(WindowHandle handle, int32_t index) { return itemTextOf(comboOf(handle), index); }
 
 int32_t listAddString(WindowHandle handle, const std::string& text) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     if (!list) return kNoItem;
     int32_t index = static_cast<int32_t>(list->items.size());
     if (list->style & kControlSorted)
@@ -136,7 +134,7 @@ int32_t listAddString(WindowHandle handle, const std::string& text) {
 }
 
 int32_t listInsertString(WindowHandle handle, int32_t index, const std::string& text) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     if (!list) return kNoItem;
     int32_t count = static_cast<int32_t>(list->items.size());
     if (index < 0) index = count;
@@ -148,7 +146,7 @@ int32_t listInsertString(WindowHandle handle, int32_t index, const std::string& 
 }
 
 int32_t listDeleteString(WindowHandle handle, int32_t index) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     if (!list || !validIndex(*list, index)) return kNoItem;
     list->items.erase(list->items.begin() + index);
     shiftListMarks(*list, index, -1);
@@ -157,7 +155,7 @@ int32_t listDeleteString(WindowHandle handle, int32_t index) {
 }
 
 void listResetContent(WindowHandle handle) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     if (!list) return;
     list->items.clear();
     list->selection = kNoItem;
@@ -166,18 +164,11 @@ void listResetContent(WindowHandle handle) {
     notifyChanged(list, Change::items);
 }
 
-int32_t listCount(WindowHandle handle) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
-    return list ? static_cast<int32_t>(list->items.size()) : 0;
-}
-
-std::string listItemText(WindowHandle handle, int32_t index) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
-    return list && validIndex(*list, index) ? list->items[index] : std::string();
-}
+int32_t listCount(WindowHandle handle) { return countOf(listOf(handle)); }
+std::string listItemText(WindowHandle handle, int32_t index) { return itemTextOf(listOf(handle), index); }
 
 int32_t listFindString(WindowHandle handle, int32_t after, const std::string& prefix) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     if (!list || list->items.empty()) return kNoItem;
     int32_t count = static_cast<int32_t>(list->items.size());
     int32_t start = validIndex(*list, after) ? after + 1 : 0;
@@ -188,26 +179,16 @@ int32_t listFindString(WindowHandle handle, int32_t after, const std::string& pr
     return kNoItem;
 }
 
-int32_t listSetSelection(WindowHandle handle, int32_t index) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
-    if (!list) return kNoItem;
-    list->selection = validIndex(*list, index) ? index : kNoItem;
-    notifyChanged(list, Change::state);
-    return list->selection;
-}
-
-int32_t listSelection(WindowHandle handle) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
-    return list ? list->selection : kNoItem;
-}
+int32_t listSetSelection(WindowHandle handle, int32_t index) { return selectItem(listOf(handle), index); }
+int32_t listSelection(WindowHandle handle) { return selectionOf(listOf(handle)); }
 
 int32_t listTopIndex(WindowHandle handle) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     return list ? list->topIndex : 0;
 }
 
 void listSetTopIndex(WindowHandle handle, int32_t index) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     if (!list) return;
     int32_t count = static_cast<int32_t>(list->items.size());
     list->topIndex = std::clamp(index, 0, std::max(0, count - 1));
@@ -215,7 +196,7 @@ void listSetTopIndex(WindowHandle handle, int32_t index) {
 }
 
 int32_t listVisibleRows(WindowHandle handle) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     if (!list) return 0;
     int32_t border = list->style & kControlBorder ? 2 : 0;
     return std::max(1, (list->rect.height() - border) / kListItemHeight);
@@ -227,7 +208,7 @@ const BitmapResource* pictureImage(WindowHandle handle) {
 }
 
 bool makeDragList(WindowHandle handle) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     if (!list) return false;
     list->dragList = true;
     return true;
@@ -236,7 +217,7 @@ bool makeDragList(WindowHandle handle) {
 uint32_t dragListMessage() { return registerMessage(kDragListMessageName); }
 
 int32_t listItemFromPoint(WindowHandle handle, Point screenPoint, bool autoScroll) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     if (!list) return kNoItem;
     Point point = screenToClient(list, screenPoint);
     Rect client = clientRect(*list);
@@ -256,14 +237,14 @@ int32_t listItemFromPoint(WindowHandle handle, Point screenPoint, bool autoScrol
 }
 
 void drawInsertMark(WindowHandle, WindowHandle handle, int32_t item) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     if (!list) return;
     list->insertMark = validIndex(*list, item) ? item : kNoItem;
     notifyChanged(list, Change::state);
 }
 
 int32_t listInsertMark(WindowHandle handle) {
-    Window* list = liveOfKind(handle, WindowKind::listBox);
+    Window* list = listOf(handle);
     return list ? list->insertMark : kNoItem;
 }
 

@@ -150,7 +150,8 @@ WindowHandle createFrameWindow(const std::string& caption, Rect screenRect, uint
     Window* window = createWindowRecord(WindowKind::frame, nullptr, owner);
     window->style = style;
     window->text = caption;
-    window->rect = screenRect;
+    window->rect = {screenRect.left, screenRect.top, screenRect.left + std::clamp(screenRect.width(), 0, kMaxWindowExtent),
+                    screenRect.top + std::clamp(screenRect.height(), 0, kMaxWindowExtent)};
     window->procedure = procedure;
     window->enabled = !(style & kStyleDisabled);
     resizeCanvas(*window);
@@ -159,22 +160,22 @@ WindowHandle createFrameWindow(const std::string& caption, Rect screenRect, uint
     return window;
 }
 
+// As the platform does: the window hears of its destruction first, then its
+// owned windows and children go, then the window itself.
 void destroyWindow(WindowHandle handle) {
     CoreState& state = core();
     Window* window = live(handle);
-    if (!window || window == &state.desktop) return;
-    // Owned top-level windows first, then the children, then the window.
+    if (!window || window == &state.desktop || window->destroying) return;
+    window->destroying = true;
+    if (state.capture == window) releaseCapture();
+    if (state.dragListActive == window) state.dragListActive = nullptr;
+    sendMessage(window, kMessageDestroy, 0, 0);
     std::vector<Window*> owned;
     for (Window* top : state.topLevels)
         if (top->owner == window) owned.push_back(top);
     for (Window* each : owned) destroyWindow(each);
     std::vector<Window*> children = window->children;
     for (Window* child : children) destroyWindow(child);
-    if (!live(window)) return;
-    if (state.capture == window) releaseCapture();
-    if (state.dragListActive == window) state.dragListActive = nullptr;
-    sendMessage(window, kMessageDestroy, 0, 0);
-    if (!live(window)) return;
     if (state.view) state.view->windowDestroyed(window);
     size_t timersBefore = state.timers.size();
     std::erase_if(state.timers, [window](const Timer& timer) { return timer.window == window; });
@@ -185,8 +186,6 @@ void destroyWindow(WindowHandle handle) {
         std::erase(state.topLevels, window);
     else if (Window* parent = live(window->parent))
         std::erase(parent->children, window);
-    for (Window* top : state.topLevels)
-        if (top->owner == window) top->owner = nullptr;
     state.windows.erase(window);
 }
 
@@ -326,7 +325,7 @@ Point screenToClient(WindowHandle handle, Point point) {
 void moveWindow(WindowHandle handle, int32_t x, int32_t y, int32_t width, int32_t height) {
     Window* window = live(handle);
     if (!window || window->kind == WindowKind::desktop) return;
-    Rect next{x, y, x + std::max(0, width), y + std::max(0, height)};
+    Rect next{x, y, x + std::clamp(width, 0, kMaxWindowExtent), y + std::clamp(height, 0, kMaxWindowExtent)};
     bool resized = next.width() != window->rect.width() || next.height() != window->rect.height();
     window->rect = next;
     if (resized) resizeCanvas(*window);

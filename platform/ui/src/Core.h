@@ -59,6 +59,7 @@ struct Window {
     std::vector<Window*> children;
     bool enabled = true;
     bool visible = false;
+    bool destroying = false;
     WindowProc procedure = nullptr;
     void* data = nullptr;
 
@@ -141,6 +142,10 @@ Window* createWindowRecord(WindowKind kind, Window* parent, Window* owner);
 // Tells the view.
 void announceCreated(Window* window);
 void notifyChanged(Window* window, Change change);
+
+// The largest width or height of a window, in pixels: what 16-bit mouse
+// coordinates can reach, and a bound on the canvas a container keeps.
+inline constexpr int32_t kMaxWindowExtent = 16384;
 
 // Resizes the canvas of a container to its client area.
 void resizeCanvas(Window& window);

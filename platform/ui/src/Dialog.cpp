@@ -1,6 +1,8 @@
 // Dialogs from templates, their modal loop, and the dialog-item helpers.
 #include "kivo/ui/Dialog.h"
 
+#include <algorithm>
+
 #include "Core.h"
 #include "kivo/ui/Menu.h"
 #include "kivo/ui/Messages.h"
@@ -65,8 +67,9 @@ Window* createFromTemplate(const DialogTemplate& dialogTemplate, void* library, 
         Point ownerOrigin = clientOrigin(*relative);
         origin = {origin.x + ownerOrigin.x, origin.y + ownerOrigin.y};
     }
-    dialog->rect = {origin.x, origin.y, origin.x + client.width() + insets.left + insets.right,
-                    origin.y + client.height() + insets.top + insets.bottom};
+    int32_t width = std::min(kMaxWindowExtent, client.width() + insets.left + insets.right);
+    int32_t height = std::min(kMaxWindowExtent, client.height() + insets.top + insets.bottom);
+    dialog->rect = {origin.x, origin.y, origin.x + std::max(0, width), origin.y + std::max(0, height)};
     resizeCanvas(*dialog);
     announceCreated(dialog);
     createControls(dialog, dialogTemplate, library);

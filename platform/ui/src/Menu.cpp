@@ -38,6 +38,10 @@ MenuHandle loadMenu(void* library, int32_t id) {
     return menu;
 }
 
+void destroyMenu(MenuHandle menu) {
+    if (menu && !menuOwner(menu)) delete menu;
+}
+
 void setMenu(WindowHandle handle, MenuHandle menu) {
     Window* window = live(handle);
     if (!window || !isTopLevel(*window)) {

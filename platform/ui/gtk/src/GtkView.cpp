@@ -200,7 +200,7 @@ void onRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, gpointe
 // notifications; the tree view's own selection by mouse is not used.
 gboolean onListMouse(GtkWidget* tree, GdkEvent* event, gpointer data) {
     WindowHandle list = handleOf(data);
-    if (!automation::readState(list).enabled || windowKind(list) != WindowKind::listBox) return FALSE;
+    if (!automation::readState(list).dragList) return FALSE;
     double x = 0, y = 0;
     if (!gdk_event_get_coords(event, &x, &y)) return FALSE;
     int treeX = 0, treeY = 0;

@@ -100,6 +100,7 @@ struct WindowState {
     int32_t selection;
     int32_t topIndex;
     int32_t insertMark;
+    bool dragList;
     WindowHandle parent;
     WindowHandle owner;
 };

@@ -14,8 +14,10 @@ namespace kivo::ui {
 struct Menu;
 using MenuHandle = Menu*;
 
-// The menu resource (library, id) as a new menu, or null when missing.
+// The menu resource (library, id) as a new menu, or null when missing. A
+// menu not attached to a window is freed with destroyMenu.
 KIVO_UI_API MenuHandle loadMenu(void* library, int32_t id);
+KIVO_UI_API void destroyMenu(MenuHandle menu);
 // Attaches a menu to a top-level window (replacing and freeing its menu);
 // a dialog whose template names a menu gets it this way.
 KIVO_UI_API void setMenu(WindowHandle window, MenuHandle menu);

@@ -18,14 +18,10 @@ namespace {
 constexpr int32_t kUnvisited = std::numeric_limits<int32_t>::min();
 constexpr int kSameShift = 4;
 
-uint8_t neighbourBits(uint8_t value, int left, int right, int up, int down) {
-    // −1 stands for a neighbour outside the plane.
-    uint8_t bits = 0;
-    if (left >= 0) bits |= left == value ? kEdgeLeft << kSameShift : kEdgeLeft;
-    if (right >= 0) bits |= right == value ? kEdgeRight << kSameShift : kEdgeRight;
-    if (up >= 0) bits |= up == value ? kEdgeUp << kSameShift : kEdgeUp;
-    if (down >= 0) bits |= down == value ? kEdgeDown << kSameShift : kEdgeDown;
-    return bits;
+// Bits for a neighbour that exists: the edge bit when it differs, the
+// same-value bit when it is equal.
+inline uint8_t sideBits(uint8_t value, uint8_t neighbour, uint8_t edge) {
+    return neighbour == value ? static_cast<uint8_t>(edge << kSameShift) : edge;
 }
 
 void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
@@ -37,10 +33,13 @@ void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
         ZoneNode* node = zones.nodes + static_cast<size_t>(row) * columns;
         for (int32_t column = 0; column < columns; ++column) {
             const uint8_t value = line[column];
+            uint8_t bits = 0;
+            if (column > 0) bits |= sideBits(value, line[column - 1], kEdgeLeft);
+            if (column + 1 < columns) bits |= sideBits(value, line[column + 1], kEdgeRight);
+            if (above) bits |= sideBits(value, above[column], kEdgeUp);
+            if (below) bits |= sideBits(value, below[column], kEdgeDown);
             node[column].value = value;
-            node[column].edges = neighbourBits(value, column > 0 ? line[column - 1] : -1,
-                                               column + 1 < columns ? line[column + 1] : -1,
-                                               above ? above[column] : -1, below ? below[column] : -1);
+            node[column].edges = bits;
             node[column].link = kUnvisited;
         }
     }

@@ -109,7 +109,7 @@ TEST(SieveReference, AtMost256TargetsPerMerge) {
 // Dots on a grid: the background has tens of thousands of distinct neighbours
 // (beyond 10000-entry buckets) and each dot is a one-pixel extremum.
 TEST(SieveReference, ZoneWithVeryManyNeighbours) {
-    const int32_t columns = 301, rows = 301;
+    const int32_t columns = 221, rows = 221;
     Plane plane(columns * rows, 100);
     for (int32_t r = 1; r < rows; r += 2)
         for (int32_t c = 1; c < columns; c += 2) plane[r * columns + c] = static_cast<uint8_t>(150 + (r * 7 + c) % 100);

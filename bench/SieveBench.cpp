@@ -1,0 +1,164 @@
+// Speed and peak memory of the sieve effects on a photograph, one thread.
+//
+//   sieve_bench [--megapixels N] photo.jpg [more.jpg ...]
+//
+// The photographs are laid side by side in a 2 × 2 mosaic (one photograph is
+// used alone) and cropped to about 1, 4 and 12 megapixels (or to N only). For each crop and
+// each run the bench prints the time, Mpixel/s per plane and the peak of the
+// work buffers the run held through the host's buffer services. The buffer
+// accounting is the host's view, which is what the memory check estimates.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
+
+#include "kivo/framework/Effect.h"
+#include "kivo/sieve/Sieve.h"
+
+namespace {
+
+struct Image {
+    int32_t rows = 0, columns = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Image readJpeg(const char* path) {
+    Image image;
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        std::fprintf(stderr, "sieve_bench: cannot open %s\n", path);
+        std::exit(2);
+    }
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    image.rows = static_cast<int32_t>(info.output_height);
+    image.columns = static_cast<int32_t>(info.output_width);
+    image.rgb.resize(static_cast<size_t>(image.rows) * image.columns * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.rgb.data() + static_cast<size_t>(info.output_scanline) * image.columns * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return image;
+}
+
+Image mosaic(const std::vector<Image>& photos) {
+    if (photos.size() == 1) return photos[0];
+    Image out;
+    int32_t rows = photos[0].rows, columns = photos[0].columns;
+    for (const Image& p : photos) rows = std::min(rows, p.rows), columns = std::min(columns, p.columns);
+    out.rows = rows * 2, out.columns = columns * 2;
+    out.rgb.resize(static_cast<size_t>(out.rows) * out.columns * 3);
+    for (int tile = 0; tile < 4; ++tile) {
+        const Image& p = photos[tile % photos.size()];
+        for (int32_t r = 0; r < rows; ++r)
+            std::copy_n(p.rgb.data() + static_cast<size_t>(r) * p.columns * 3, columns * 3,
+                        out.rgb.data() + (static_cast<size_t>(r + rows * (tile / 2)) * out.columns + columns * (tile % 2)) * 3);
+    }
+    return out;
+}
+
+Image crop(const Image& image, double megapixels) {
+    const double aspect = double(image.columns) / image.rows;
+    Image out;
+    out.rows = std::min<int32_t>(image.rows, static_cast<int32_t>(std::sqrt(megapixels * 1e6 / aspect)));
+    out.columns = std::min<int32_t>(image.columns, static_cast<int32_t>(out.rows * aspect));
+    out.rgb.resize(static_cast<size_t>(out.rows) * out.columns * 3);
+    for (int32_t r = 0; r < out.rows; ++r)
+        std::copy_n(image.rgb.data() + static_cast<size_t>(r) * image.columns * 3, out.columns * 3,
+                    out.rgb.data() + static_cast<size_t>(r) * out.columns * 3);
+    return out;
+}
+
+// The host's buffer services, counting the bytes outstanding and their peak.
+struct BufferAccount {
+    static inline size_t current = 0, peak = 0;
+    static inline std::map<BufferID, std::pair<void*, size_t>> blocks;
+    static int16_t allocate(int32_t size, BufferID* id) {
+        void* data = std::malloc(static_cast<size_t>(size > 0 ? size : 1));
+        if (!data) return kResultOutOfMemory;
+        *id = reinterpret_cast<BufferID>(data);
+        blocks[*id] = {data, static_cast<size_t>(size)};
+        current += static_cast<size_t>(size);
+        peak = std::max(peak, current);
+        return 0;
+    }
+    static void* lock(BufferID id, uint8_t) { return blocks.at(id).first; }
+    static void unlock(BufferID) {}
+    static void release(BufferID id) {
+        current -= blocks.at(id).second;
+        std::free(blocks.at(id).first);
+        blocks.erase(id);
+    }
+    static int32_t space() { return 1 << 30; }
+};
+
+struct Case {
+    const char* label;
+    uint8_t mode, kind, smallKind;
+    int32_t area, smallArea;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<double> sizes = {1, 4, 12};
+    std::vector<Image> photos;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--megapixels" && i + 1 < argc)
+            sizes = {std::atof(argv[++i])};
+        else
+            photos.push_back(readJpeg(argv[i]));
+    }
+    if (photos.empty()) {
+        std::fprintf(stderr, "usage: sieve_bench [--megapixels N] photo.jpg [more.jpg ...]\n");
+        return 2;
+    }
+    const Image whole = mosaic(photos);
+    std::printf("source %d x %d (%.1f Mpixel)\n", whole.columns, whole.rows, whole.columns * double(whole.rows) / 1e6);
+
+    BufferProcs procs{KIVO_BUFFER_PROCS_VERSION, KIVO_BUFFER_PROCS_COUNT, &BufferAccount::allocate,
+                      &BufferAccount::lock,      &BufferAccount::unlock,  &BufferAccount::release,
+                      &BufferAccount::space};
+    FilterRecord record{};
+    record.bufferProcs = &procs;
+
+    std::vector<Case> cases;
+    for (int32_t area : {10, 1000, 100000})
+        for (uint8_t kind : {'o', 'c', 'm'}) cases.push_back({"Simplifier One", 'l', kind, 'm', area, 0});
+    cases.push_back({"Simplifier Two", 's', 'm', 'm', 10000, 20});
+    std::printf("%-16s %4s %4s %7s %6s %8s %9s %12s %14s\n", "run", "mode", "kind", "area", "small", "Mpixel",
+                "seconds", "Mpx/s/plane", "peak MB (19n)");
+    for (double megapixels : sizes) {
+        const Image image = crop(whole, megapixels);
+        const double n = double(image.rows) * image.columns;
+        for (const Case& c : cases) {
+            std::vector<uint8_t> pixels = image.rgb;
+            PixelMap map{1, 0, 0, image.rows, image.columns, kModeRGB, image.columns * 3, 3, 1, pixels.data(),
+                         nullptr, nullptr, 0, 0};
+            BufferAccount::peak = 0;
+            const auto start = std::chrono::steady_clock::now();
+            const int16_t result = kivo::sieve::simplifyImage(map, map, &record, false, false, c.mode, c.kind,
+                                                              c.smallKind, c.area, c.smallArea);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("%-16s %4c %4c %7d %6d %8.2f %9.3f %12.2f %7.1f (%5.1f)%s\n", c.label, c.mode, c.kind, c.area,
+                        c.smallArea, n / 1e6, seconds, n * 3 / seconds / 1e6, BufferAccount::peak / 1e6,
+                        19 * n / 1e6, result ? " error" : "");
+        }
+    }
+    return 0;
+}

@@ -8,9 +8,6 @@ namespace kivo::ui {
 
 namespace {
 
-constexpr unsigned kButtonsMask = 0xF;
-constexpr unsigned kDefaultMask = 0xF00;
-
 MessageBoxHandler& currentHandler() {
     static MessageBoxHandler handler = reportOnStandardError;
     return handler;
@@ -34,8 +31,8 @@ int buttonAt(unsigned style, int index) {
 
 int defaultAnswer(unsigned style) {
     int index = 0;
-    if ((style & kDefaultMask) == kDefaultButton2) index = 1;
-    if ((style & kDefaultMask) == kDefaultButton3) index = 2;
+    if ((style & kDefaultButtonMask) == kDefaultButton2) index = 1;
+    if ((style & kDefaultButtonMask) == kDefaultButton3) index = 2;
     int answer = buttonAt(style, index);
     return answer ? answer : buttonAt(style, 0);
 }

@@ -110,7 +110,7 @@ void drawControl(Image& image, const Window& control, const Rect& r) {
         break;
     }
     case WindowKind::edit:
-        if (control.style & (kControlReadOnly)) image.fill(r, face); else image.fill(r, systemColour(SystemColour::window));
+        image.fill(r, control.style & kControlReadOnly ? face : systemColour(SystemColour::window));
         if (control.style & (kControlBorder | kControlStaticEdge)) image.frame(r, shadow);
         drawTextIn(image, r, control.text, text, false);
         break;

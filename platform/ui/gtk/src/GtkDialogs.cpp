@@ -8,8 +8,6 @@ namespace kivo::ui::gtk {
 
 namespace {
 
-constexpr unsigned kIconMask = 0xF0;
-
 GtkMessageType messageType(unsigned style) {
     switch (style & kIconMask) {
     case kIconError: return GTK_MESSAGE_ERROR;

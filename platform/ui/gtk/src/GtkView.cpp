@@ -31,6 +31,7 @@ constexpr const char* kStyleSheet = R"(
 * { font-family: "MS Sans Serif", sans-serif; font-size: 8pt; }
 entry { min-height: 0; min-width: 0; padding: 0 2px; }
 button { min-height: 0; min-width: 0; padding: 0 2px; }
+button.kivo-arrow { padding: 0; border-radius: 0; }
 combobox button, combobox box { min-height: 0; padding-top: 0; padding-bottom: 0; }
 checkbutton, radiobutton { min-height: 0; padding: 0; }
 check, radio { min-width: 11px; min-height: 11px; margin: 0 2px 0 0; }
@@ -314,8 +315,15 @@ void GtkWindowView::createContainer(WindowHandle window, Widgets& w) {
     g_signal_connect(w.outer, "key-press-event", G_CALLBACK(onKey), window);
 }
 
+// Half the height of a 13-unit up-down: the arrows are drawn that small.
+constexpr int kArrowPixels = 6;
+
 GtkWidget* arrowButton(const char* icon, GCallback handler, WindowHandle window) {
-    GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+    GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+    gtk_image_set_pixel_size(GTK_IMAGE(image), kArrowPixels);
+    GtkWidget* button = gtk_button_new();
+    gtk_container_add(GTK_CONTAINER(button), image);
+    gtk_style_context_add_class(gtk_widget_get_style_context(button), "kivo-arrow");
     gtk_widget_set_can_focus(button, FALSE);
     g_signal_connect(button, "clicked", handler, window);
     return button;

@@ -78,7 +78,7 @@ std::vector<std::pair<uint32_t, WParam>> received;
 intptr_t recording(WindowHandle window, uint32_t message, WParam wParam, LParam) {
     if (message == kMessageCommand || message == kMessageHScroll || message == kMessageTimer)
         received.emplace_back(message, wParam);
-    if (message == kMessagePaint) {
+    if (message == kMessagePaint && !(windowStyle(window) & kStyleChild)) {
         DrawingContext* context = beginPaint(window, nullptr);
         fillRect(context, {6, 6, 238, 226}, {90, 140, 200});
         frameRect(context, {5, 5, 239, 227}, {0, 0, 0});
@@ -101,9 +101,9 @@ void check(bool condition, const char* what) {
     }
 }
 
-// Runs the main loop until done() or two seconds have passed.
-bool runUntil(const std::function<bool()>& done) {
-    gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+// Runs the main loop until done() or the milliseconds have passed.
+bool runUntil(const std::function<bool()>& done, int milliseconds = 2000) {
+    gint64 deadline = g_get_monotonic_time() + milliseconds * gint64{1000};
     while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
     return done();
 }
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
           "a real message dialog answers the button pressed");
 
     gtk::processPendingEvents();
-    runUntil([] { return false; });  // let the windows map and draw
+    runUntil([] { return false; }, 300);  // let the windows map and draw
     std::filesystem::path shot = folder / "gtk-smoke-dialog.png";
     check(gtk::screenshotPng(dialog, shot.string()), "screenshot written");
     check(std::filesystem::exists(shot) && std::filesystem::file_size(shot) > 1000, "screenshot has content");

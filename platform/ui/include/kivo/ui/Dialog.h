@@ -60,6 +60,10 @@ KIVO_UI_API intptr_t dialogBox(void* library, int32_t templateId, WindowHandle o
 KIVO_UI_API intptr_t dialogBoxIndirect(const DialogTemplate& dialogTemplate, WindowHandle owner,
                                        WindowProc procedure, LParam parameter);
 
+// The indirect forms take a template found by the caller (in another
+// library's resources, say); a menu or bitmap such a template names comes
+// from the main program's resources.
+//
 // Creates a modeless dialog: a child of parent when the template has the
 // child style, else a top-level window owned by parent. Answers null when
 // the template is missing (lastError tells why). Visible when its template

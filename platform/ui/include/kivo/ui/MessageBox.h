@@ -22,6 +22,9 @@ enum MessageBoxStyle : unsigned {
     kDefaultButton2 = 0x100,
     kDefaultButton3 = 0x200,
 };
+inline constexpr unsigned kButtonsMask = 0xF;
+inline constexpr unsigned kIconMask = 0xF0;
+inline constexpr unsigned kDefaultButtonMask = 0xF00;
 
 // Answers: the button pressed.
 enum MessageBoxAnswer : int {

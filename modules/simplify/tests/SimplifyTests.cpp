@@ -122,6 +122,16 @@ TEST_F(SimplifyModule, PreviewScalesBothAreasByTheSquareOfTheScale) {
     EXPECT_EQ(untouched.bytes, spottedImage().bytes);
 }
 
+TEST_F(SimplifyModule, DeepZoomOfAHugeAreaIsHeldAtTheLargestArea) {
+    EffectHandle one = module.create("Simplifier One", 30, 24);
+    loadSettings(*one, "108,109,109,1000000000,0;");
+    TestHost host;
+    TestImage image = spottedImage();
+    ASSERT_EQ(run(*one, image, host, true, 8.0), 0);
+    ASSERT_FALSE(host.progressCalls().empty());
+    EXPECT_EQ(host.progressCalls().front().second, INT32_MAX);
+}
+
 TEST_F(SimplifyModule, MultichannelIsRefusedUnchanged) {
     EffectHandle one = module.create("Simplifier One", 30, 24);
     loadSettings(*one, "108,109,109,50,0;");

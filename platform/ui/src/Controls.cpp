@@ -204,7 +204,7 @@ int32_t listVisibleRows(WindowHandle handle) {
 
 const BitmapResource* pictureImage(WindowHandle handle) {
     Window* picture = liveOfKind(handle, WindowKind::picture);
-    return picture ? picture->image : nullptr;
+    return picture && !picture->imagePixels.empty() ? &picture->image : nullptr;
 }
 
 bool makeDragList(WindowHandle handle) {

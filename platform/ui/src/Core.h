@@ -36,16 +36,14 @@ struct Menu {
     std::vector<Popup> popups;
 };
 
+// A cursor keeps its own copy of the resource's picture: the library it
+// came from may be unloaded while the cursor is still shown.
 struct Cursor {
-    int32_t resourceId;
-    StandardCursor shape;
-    const CursorResource* image;
-};
-
-struct Window;
-
-struct DrawingContext {
-    Window* window;
+    int32_t resourceId = 0;
+    StandardCursor shape = StandardCursor::arrow;
+    std::vector<std::string> rows;
+    std::vector<const char*> rowPointers;
+    CursorResource image{};  // rows point into rowPointers; empty for a standard cursor
 };
 
 struct Window {
@@ -71,7 +69,6 @@ struct Window {
     std::vector<uint32_t> canvas;  // client width × height, 0x00RRGGBB
     std::optional<Rect> invalid;   // client area awaiting a paint message
     bool eraseInvalid = false;
-    DrawingContext context{this};
 
     // Controls.
     int32_t check = 0;
@@ -80,7 +77,8 @@ struct Window {
     int32_t selection = -1, topIndex = 0, insertMark = -1;
     bool dragList = false;
     Window* buddy = nullptr;
-    const BitmapResource* image = nullptr;
+    std::vector<uint32_t> imagePixels;  // a picture's own copy of its bitmap
+    BitmapResource image{};
 };
 
 struct Timer {

@@ -34,9 +34,14 @@ void createControls(Window* dialog, const DialogTemplate& dialogTemplate, void* 
         control->visible = !(item.style & kControlHidden);
         control->enabled = !(item.style & kControlDisabled);
         if (control->kind == WindowKind::upDown && (item.style & kControlAutoBuddy)) control->buddy = previous;
-        if (control->kind == WindowKind::picture)
-            control->image =
-                static_cast<const BitmapResource*>(resources::findResource(library, resources::kTypeBitmap, item.imageId));
+        auto* bitmap = control->kind == WindowKind::picture
+                           ? static_cast<const BitmapResource*>(
+                                 resources::findResource(library, resources::kTypeBitmap, item.imageId))
+                           : nullptr;
+        if (bitmap && bitmap->width > 0 && bitmap->height > 0) {
+            control->imagePixels.assign(bitmap->pixels, bitmap->pixels + size_t(bitmap->width) * bitmap->height);
+            control->image = {bitmap->width, bitmap->height, control->imagePixels.data()};
+        }
         announceCreated(control);
         previous = control;
     }

@@ -25,8 +25,12 @@ Rect unite(const Rect& a, const Rect& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
-Window* contextWindow(DrawingContext* context) {
-    Window* window = context ? live(context->window) : nullptr;
+// A drawing context is its window's handle under another type, so that a
+// context kept past its window's life is recognised as stale.
+DrawingContext* contextOf(Window* window) { return reinterpret_cast<DrawingContext*>(window); }
+
+Window* contextWindow(const DrawingContext* context) {
+    Window* window = live(reinterpret_cast<Window*>(const_cast<DrawingContext*>(context)));
     return window && isContainer(*window) && window->kind != WindowKind::desktop ? window : nullptr;
 }
 
@@ -98,7 +102,7 @@ DrawingContext* beginPaint(WindowHandle handle, Rect* invalidArea) {
     window->eraseInvalid = false;
     if (invalidArea) *invalidArea = area;
     core().paintingWindow = window;
-    return &window->context;
+    return contextOf(window);
 }
 
 void endPaint(WindowHandle handle) {
@@ -110,10 +114,10 @@ void endPaint(WindowHandle handle) {
 
 DrawingContext* getDrawingContext(WindowHandle handle) {
     Window* window = live(handle);
-    return window && isContainer(*window) && window->kind != WindowKind::desktop ? &window->context : nullptr;
+    return window && isContainer(*window) && window->kind != WindowKind::desktop ? contextOf(window) : nullptr;
 }
 
-WindowHandle drawingContextWindow(const DrawingContext* context) { return context ? live(context->window) : nullptr; }
+WindowHandle drawingContextWindow(const DrawingContext* context) { return contextWindow(context); }
 
 void fillRect(DrawingContext* context, const Rect& rect, Colour colour) {
     if (Window* window = contextWindow(context)) {

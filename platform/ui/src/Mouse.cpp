@@ -3,7 +3,7 @@
 // the point.
 #include "kivo/ui/Mouse.h"
 
-#include <map>
+#include <deque>
 
 #include "Core.h"
 #include "kivo/ui/Controls.h"
@@ -132,18 +132,31 @@ void releaseCapture() {
 WindowHandle getCapture() { return core().capture; }
 
 CursorHandle standardCursor(StandardCursor shape) {
-    static const Cursor cursors[] = {{0, StandardCursor::arrow, nullptr},
-                                     {0, StandardCursor::stop, nullptr},
-                                     {0, StandardCursor::copy, nullptr},
-                                     {0, StandardCursor::move, nullptr}};
+    static const Cursor cursors[] = {{0, StandardCursor::arrow, {}, {}, {}},
+                                     {0, StandardCursor::stop, {}, {}, {}},
+                                     {0, StandardCursor::copy, {}, {}, {}},
+                                     {0, StandardCursor::move, {}, {}, {}}};
     return &cursors[static_cast<int>(shape)];
 }
 
+// Loaded cursors live as long as the process, one per distinct picture, so
+// that loading the same cursor on every run of a filter does not grow.
 CursorHandle loadCursor(void* library, int32_t id) {
-    static std::map<const CursorResource*, Cursor> loaded;
+    static std::deque<Cursor> loaded;
     auto* image = static_cast<const CursorResource*>(resources::findResource(library, resources::kTypeCursor, id));
-    if (!image) return nullptr;
-    return &loaded.try_emplace(image, Cursor{id, StandardCursor::arrow, image}).first->second;
+    if (!image || image->width <= 0 || image->height <= 0 || !image->rows) return nullptr;
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < image->height; ++y) rows.emplace_back(image->rows[y] ? image->rows[y] : "");
+    for (const Cursor& cursor : loaded)
+        if (cursor.resourceId == id && cursor.rows == rows && cursor.image.hotX == image->hotX &&
+            cursor.image.hotY == image->hotY && cursor.image.width == image->width)
+            return &cursor;
+    Cursor& cursor = loaded.emplace_back();
+    cursor.resourceId = id;
+    cursor.rows = std::move(rows);
+    for (const std::string& row : cursor.rows) cursor.rowPointers.push_back(row.c_str());
+    cursor.image = {image->width, image->height, image->hotX, image->hotY, cursor.rowPointers.data()};
+    return &cursor;
 }
 
 CursorHandle setCursor(CursorHandle cursor) {
@@ -163,9 +176,9 @@ CursorHandle currentCursor() {
 
 CursorInfo cursorInfo(CursorHandle cursor) {
     if (!cursor) cursor = standardCursor(StandardCursor::arrow);
-    if (!cursor->image) return {0, cursor->shape, 0, 0, 0, 0, nullptr};
-    const CursorResource& image = *cursor->image;
-    return {cursor->resourceId, cursor->shape, image.width, image.height, image.hotX, image.hotY, cursor->image};
+    if (cursor->rows.empty()) return {0, cursor->shape, 0, 0, 0, 0, nullptr};
+    const CursorResource& image = cursor->image;
+    return {cursor->resourceId, cursor->shape, image.width, image.height, image.hotX, image.hotY, &cursor->image};
 }
 
 }  // namespace kivo::ui

@@ -158,10 +158,9 @@ void drawControl(Image& image, const Window& control, const Rect& r) {
         break;
     }
     case WindowKind::picture:
-        if (control.image)
-            for (int32_t y = 0; y < control.image->height; ++y)
-                for (int32_t x = 0; x < control.image->width; ++x)
-                    image.put(r.left + x, r.top + y, control.image->pixels[y * control.image->width + x] & 0xFFFFFF);
+        for (int32_t y = 0; y < control.image.height; ++y)
+            for (int32_t x = 0; x < control.image.width; ++x)
+                image.put(r.left + x, r.top + y, control.image.pixels[y * control.image.width + x] & 0xFFFFFF);
         break;
     default: break;
     }

@@ -271,6 +271,7 @@ TEST_F(UiTest, CaptureTakesEveryMouseMessageUntilReleased) {
 TEST_F(UiTest, CursorsComeFromResourcesWithTheirHotSpot) {
     CursorHandle hand = loadCursor(nullptr, 200);
     ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(loadCursor(nullptr, 200), hand);  // loading again on the next run does not grow
     EXPECT_EQ(loadCursor(nullptr, 201), nullptr);
     setCursor(hand);
     CursorInfo info = cursorInfo(currentCursor());
@@ -379,13 +380,16 @@ TEST_F(UiTest, DestroyingAnOwnerDestroysWhatItOwnsAndStaleHandlesAreHarmless) {
     WindowHandle host = hostWindow();
     WindowHandle tool = openSample(host);
     WindowHandle edit = getDialogItem(tool, kEdit);
+    DrawingContext* context = getDrawingContext(tool);
     destroyWindow(host);
+    fillRect(context, {0, 0, 10, 10}, {1, 2, 3});
     EXPECT_FALSE(isWindow(tool));
     EXPECT_FALSE(isWindow(edit));
     setWindowText(edit, "ignored");
     setTrackbarPosition(edit, 3, true);
     EXPECT_FALSE(click(edit));
     EXPECT_EQ(getWindowText(edit), "");
+    EXPECT_EQ(drawingContextWindow(context), nullptr);
     EXPECT_TRUE(topLevelWindows().empty());
 }
 

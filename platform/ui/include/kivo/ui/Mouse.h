@@ -20,14 +20,15 @@ using CursorHandle = const Cursor*;
 enum class StandardCursor { arrow, stop, copy, move };
 KIVO_UI_API CursorHandle standardCursor(StandardCursor shape);
 // The cursor resource (library, id), or null when the library has none.
-// Loaded cursors live as long as the process.
+// A loaded cursor keeps its own copy of the picture and lives as long as the
+// process; loading the same picture again answers the same cursor.
 KIVO_UI_API CursorHandle loadCursor(void* library, int32_t id);
 // Shows cursor; answers the one shown before.
 KIVO_UI_API CursorHandle setCursor(CursorHandle cursor);
 KIVO_UI_API CursorHandle currentCursor();
 
 // What a cursor is: its resource id (0 for a standard one), its shape, its
-// size and hot spot, and the resource record of a loaded one.
+// size and hot spot, and the picture of a loaded one (the cursor's copy).
 struct CursorInfo {
     int32_t resourceId;
     StandardCursor shape;

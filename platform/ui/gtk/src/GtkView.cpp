@@ -40,7 +40,7 @@ scale trough { min-height: 3px; }
 scale slider { min-width: 9px; min-height: 13px; margin: -6px 0; }
 menubar > menuitem { min-height: 0; padding: 2px 6px; }
 frame > border { border-radius: 0; }
-treeview { padding: 0; }
+treeview { padding: 0; -GtkTreeView-vertical-separator: 0; -GtkTreeView-horizontal-separator: 0; }
 )";
 
 int mirroringDepth = 0;
@@ -198,18 +198,36 @@ void onRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, gpointe
 }
 
 // A drag list's mouse goes to the core, which turns it into the drag-list
-// notifications; the tree view's own selection by mouse is not used.
+// notifications; the tree view's own selection by mouse is not used. The
+// point is given to the core in the core's rows: the middle of the row GTK
+// shows under the pointer, or just past the end of the items, or outside
+// the list where the pointer has left it.
+Point listPointInCore(GtkTreeView* tree, WindowHandle list, double x, double y) {
+    automation::WindowState state = automation::readState(list);
+    int32_t border = state.style & kControlBorder ? 1 : 0;
+    int32_t column = state.rect.width() / 2;
+    GtkTreePath* path = nullptr;
+    if (gtk_tree_view_get_path_at_pos(tree, static_cast<int>(x), static_cast<int>(y), &path, nullptr, nullptr, nullptr)) {
+        int32_t index = gtk_tree_path_get_indices(path)[0];
+        gtk_tree_path_free(path);
+        return {column, border + (index - state.topIndex) * kListItemHeight + kListItemHeight / 2};
+    }
+    int widgetX = 0, widgetY = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(tree, static_cast<int>(x), static_cast<int>(y), &widgetX, &widgetY);
+    if (widgetY < 0) return {column, -1};
+    if (widgetY >= gtk_widget_get_allocated_height(GTK_WIDGET(tree))) return {column, state.rect.height() + 1};
+    int32_t pastItems = static_cast<int32_t>(state.items.size()) - state.topIndex;
+    return {column, std::min(state.rect.height() - 1, border + pastItems * kListItemHeight + 1)};
+}
+
 gboolean onListMouse(GtkWidget* tree, GdkEvent* event, gpointer data) {
     WindowHandle list = handleOf(data);
     if (!automation::readState(list).dragList) return FALSE;
     double x = 0, y = 0;
     if (!gdk_event_get_coords(event, &x, &y)) return FALSE;
-    int treeX = 0, treeY = 0;
-    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(tree), static_cast<int>(x), static_cast<int>(y),
-                                                      &treeX, &treeY);
-    Point screen = clientToScreen(list, {treeX, treeY});
+    Point inList = listPointInCore(GTK_TREE_VIEW(tree), list, x, y);
     WindowHandle top = topLevelOf(list);
-    Point point = screenToClient(top, screen);
+    Point point = screenToClient(top, clientToScreen(list, inList));
     switch (event->type) {
     case GDK_BUTTON_PRESS: return automation::mousePress(top, point);
     case GDK_MOTION_NOTIFY: return getCapture() == list && automation::mouseMove(top, point);
@@ -389,8 +407,10 @@ void GtkWindowView::createControl(WindowHandle window, Widgets& w) {
         w.inner = gtk_tree_view_new_with_model(GTK_TREE_MODEL(w.store));
         g_object_unref(w.store);
         gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(w.inner), FALSE);
-        gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(w.inner), -1, "", gtk_cell_renderer_text_new(), "text", 0,
-                                                    nullptr);
+        GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+        gtk_cell_renderer_set_fixed_size(cell, -1, kListItemHeight);
+        gtk_cell_renderer_set_padding(cell, 2, 0);
+        gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(w.inner), -1, "", cell, "text", 0, nullptr);
         GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(w.inner));
         g_signal_connect(selection, "changed", G_CALLBACK(onSelectionChanged), window);
         g_signal_connect(w.inner, "row-activated", G_CALLBACK(onRowActivated), window);

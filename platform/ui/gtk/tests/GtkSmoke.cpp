@@ -74,8 +74,16 @@ const ResourceEntry kEntries[] = {
 };
 
 std::vector<std::pair<uint32_t, WParam>> received;
+std::vector<uint32_t> dragNotifications;
+int32_t droppedOn = kNoItem;
 
-intptr_t recording(WindowHandle window, uint32_t message, WParam wParam, LParam) {
+intptr_t recording(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message == dragListMessage()) {
+        auto* info = reinterpret_cast<DragListInfo*>(lParam);
+        dragNotifications.push_back(info->notification);
+        if (info->notification == kDragDropped) droppedOn = listItemFromPoint(info->list, info->cursor, false);
+        return info->notification == kDragBegin ? 1 : kDragCursorMove;
+    }
     if (message == kMessageCommand || message == kMessageHScroll || message == kMessageTimer)
         received.emplace_back(message, wParam);
     if (message == kMessagePaint && !(windowStyle(window) & kStyleChild)) {
@@ -125,6 +133,30 @@ GtkWidget* toplevelTitled(const char* title) {
         if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(each->data)), title) == 0) found = GTK_WIDGET(each->data);
     g_list_free(windows);
     return found;
+}
+
+// Sends the tree view a synthesised pointer event at the middle of a row.
+void pointerAtRow(GtkWidget* tree, GdkEventType type, int row) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle cell{};
+    gtk_tree_view_get_cell_area(GTK_TREE_VIEW(tree), path, nullptr, &cell);
+    gtk_tree_path_free(path);
+    GdkEvent* event = gdk_event_new(type);
+    GdkWindow* bin = gtk_tree_view_get_bin_window(GTK_TREE_VIEW(tree));
+    double x = cell.x + 10, y = cell.y + cell.height / 2.0;
+    const char* signal = "motion-notify-event";
+    if (type == GDK_MOTION_NOTIFY) {
+        event->motion.window = GDK_WINDOW(g_object_ref(bin));
+        event->motion.x = x, event->motion.y = y;
+    } else {
+        event->button.window = GDK_WINDOW(g_object_ref(bin));
+        event->button.x = x, event->button.y = y;
+        event->button.button = GDK_BUTTON_PRIMARY;
+        signal = type == GDK_BUTTON_PRESS ? "button-press-event" : "button-release-event";
+    }
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(tree, signal, event, &handled);
+    gdk_event_free(event);
 }
 
 // Answers the first GTK message dialog that appears with No.
@@ -203,6 +235,23 @@ int main(int argc, char** argv) {
 
     gtk::processPendingEvents();
     runUntil([] { return false; }, 300);  // let the windows map and draw
+
+    // A drag list turns GTK's press, motion and release into its notifications,
+    // on the rows GTK shows.
+    GtkWidget* tree = window ? findWidget(window, GTK_TYPE_TREE_VIEW) : nullptr;
+    check(tree != nullptr, "the list's tree view");
+    if (tree) {
+        makeDragList(list);
+        pointerAtRow(tree, GDK_BUTTON_PRESS, 0);
+        check(getCapture() == list, "a press on a drag list begins the drag and captures the mouse");
+        pointerAtRow(tree, GDK_MOTION_NOTIFY, 2);
+        pointerAtRow(tree, GDK_BUTTON_RELEASE, 2);
+        check((dragNotifications == std::vector<uint32_t>{kDragBegin, kDragging, kDragDropped}), "begin, dragging, dropped");
+        check(droppedOn == 2, "dropped on the row GTK showed under the pointer");
+        check(getCapture() == nullptr, "the drop releases the capture");
+    }
+    setCursor(loadCursor(nullptr, kOpenHandId));
+    check(window && gdk_window_get_cursor(gtk_widget_get_window(window)) != nullptr, "the hand cursor is shown");
     std::filesystem::path shot = folder / "gtk-smoke-dialog.png";
     check(gtk::screenshotPng(dialog, shot.string()), "screenshot written");
     check(std::filesystem::exists(shot) && std::filesystem::file_size(shot) > 1000, "screenshot has content");

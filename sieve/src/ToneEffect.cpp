@@ -1,0 +1,34 @@
+#include "kivo/sieve/ToneEffect.h"
+
+#include <utility>
+
+#include "kivo/sieve/Tone.h"
+
+namespace kivo::sieve {
+
+ToneEffect::ToneEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
+                       uint8_t defaultKind)
+    : SieveEffect(std::move(effectName), templateId, width, height, flags, kModeBand) {
+    kind = defaultKind;
+    smallKind = kKindBoth;
+    area = kToneDefaultArea;
+    smallArea = 0;
+}
+
+ToneAreas ToneEffect::areasForRun(const FilterRecord* record, bool preview, const PreviewInfo* previewInfo) const {
+    if (!preview || !previewInfo) return ToneAreas{area, smallArea};
+    return ToneAreas{scalePreviewArea(area, maxArea, record, *previewInfo),
+                     scalePreviewArea(smallArea, maxArea, record, *previewInfo)};
+}
+
+uint8_t letterOfItem(const KindTable& table, int32_t item) {
+    if (item < 0 || static_cast<size_t>(item) >= table.readLetters.size()) return kKindBoth;
+    return static_cast<uint8_t>(table.readLetters[static_cast<size_t>(item)]);
+}
+
+int32_t itemOfLetter(const KindTable& table, uint8_t letter) {
+    const size_t at = table.shownLetters.find(static_cast<char>(letter));
+    return at == std::string_view::npos ? letter : static_cast<int32_t>(at);
+}
+
+}  // namespace kivo::sieve

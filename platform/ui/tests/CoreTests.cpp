@@ -376,6 +376,17 @@ TEST_F(UiTest, InvalidatedWindowsArePaintedAfterInputAndRenderToPng) {
     std::filesystem::remove(path);
 }
 
+TEST_F(UiTest, ADialogHearsOfItsDestructionWhileItsControlsStillExist) {
+    static bool editAliveAtDestroy;
+    auto procedure = [](WindowHandle window, uint32_t message, WParam, LParam) -> intptr_t {
+        if (message == kMessageDestroy) editAliveAtDestroy = getDialogItem(window, kEdit) != nullptr;
+        return 0;
+    };
+    editAliveAtDestroy = false;
+    destroyWindow(createDialog(nullptr, kSampleDialogId, nullptr, procedure, 0));
+    EXPECT_TRUE(editAliveAtDestroy);
+}
+
 TEST_F(UiTest, DestroyingAnOwnerDestroysWhatItOwnsAndStaleHandlesAreHarmless) {
     WindowHandle host = hostWindow();
     WindowHandle tool = openSample(host);

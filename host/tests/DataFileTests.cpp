@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include <filesystem>
 #include <iterator>
@@ -37,6 +38,10 @@ struct DataFile : ::testing::Test {
         fs::remove_all(folder);
     }
     void write(const std::string& text) { std::ofstream(folder / "Data" / "KivoStack.dat", std::ios::binary) << text; }
+    std::string content() const {
+        std::ifstream file(folder / "Data" / "KivoStack.dat", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
 
     fs::path folder;
     StackFixture fixture;
@@ -82,9 +87,7 @@ TEST_F(DataFile, WriteThenReadGivesTheSameValuesAndReplacesTheFileWhole) {
     filter::stackName() = "Mine";
     write(std::string(1000, 'x'));
     filter::writeDataFile(fixture.globals);
-    std::ifstream file(folder / "Data" / "KivoStack.dat");
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "1052:0:0:2:Mine:A,5,20;B;");
+    EXPECT_EQ(content(), "1052:0:0:2:Mine:A,5,20;B;");
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Data"), fs::directory_iterator()), 1);
 }
@@ -104,10 +107,33 @@ TEST_F(DataFile, AFailedWriteKeepsThePreviousFile) {
     signal(SIGXFSZ, SIG_DFL);
 
     ASSERT_EQ(boxes, std::vector<std::string>{"cannot save to dat file"});
-    std::ifstream file(folder / "Data" / "KivoStack.dat");
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "1052:0:1:0:Custom:");
+    EXPECT_EQ(content(), "1052:0:1:0:Custom:");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Data"), fs::directory_iterator()), 1);
+}
+
+TEST_F(DataFile, AWriterKilledPartWayLeavesThePreviousFileForTheNextRun) {
+    write("1052:0:0:1:Mine:A,5;");
+    *fixture.globals.stackText = std::string(1 << 20, 'A');
+    // Past the file size limit the kernel kills the writer in the middle of
+    // its write, as a kill from outside would.
+    auto writeUntilKilled = [this] {
+        signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit small = {1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &small);
+        filter::writeDataFile(fixture.globals);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(writeUntilKilled(), ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EQ(content(), "1052:0:0:1:Mine:A,5;");
+
+    filter::readDataFile(fixture.globals);
+    EXPECT_EQ(*fixture.globals.stackText, "A,5;");
+    EXPECT_EQ(filter::stackName(), "Mine");
+    // The half-written temporary file left behind does not stop the next write.
+    *fixture.globals.stackText = "B;";
+    filter::writeDataFile(fixture.globals);
+    EXPECT_EQ(content(), "1052:0:0:1:Mine:B;");
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

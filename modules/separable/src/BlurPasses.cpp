@@ -37,6 +37,10 @@ void blurLine(const uint8_t* const* taps, const BlurKernel& kernel, int32_t coun
 #if defined(__x86_64__) || defined(__i386__)
     if (hasAvx2()) return blurBytesAvx2(taps, kernel, 0, count, line);
 #endif
+    blurLinePortable(taps, kernel, count, line);
+}
+
+void blurLinePortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line) {
     blurBytesPortable(taps, kernel, 0, count, line);
 }
 

@@ -28,6 +28,7 @@ KIVO_AVX2 void blurBytesAvx2(const uint8_t* const* taps, const BlurKernel& kerne
             _mm256_and_si256(_mm256_cmpgt_epi32(lowRemainder, zero), _mm256_cmpgt_epi32(thousand, lowRemainder));
         const __m256i highDecided =
             _mm256_and_si256(_mm256_cmpgt_epi32(highRemainder, zero), _mm256_cmpgt_epi32(thousand, highRemainder));
+        if (avx2::allSet(lowDecided, highDecided)) continue;
         for (uint32_t open = ~avx2::laneMask(lowDecided, highDecided) & 0xFFFFu; open != 0; open &= open - 1) {
             const int32_t i = j + __builtin_ctz(open);
             out[i] = roundBlurSum(exactSum(taps, kernel, first + i));

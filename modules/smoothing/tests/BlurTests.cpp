@@ -171,12 +171,13 @@ TEST(BlurLine, ThreeTapKernelIsExactForEveryTripleOfBytes) {
     const BlurKernel& kernel = *findBlurKernel(3);
     std::vector<uint8_t> left(256), centre(256), right(256), line(256);
     for (int32_t i = 0; i < 256; ++i) right[i] = static_cast<uint8_t>(i);
+    for (auto blur : {blurLine, blurLinePortable})
     for (int32_t a = 0; a < 256; ++a)
         for (int32_t b = 0; b < 256; ++b) {
             std::fill(left.begin(), left.end(), static_cast<uint8_t>(a));
             std::fill(centre.begin(), centre.end(), static_cast<uint8_t>(b));
             const uint8_t* taps[] = {left.data(), centre.data(), right.data()};
-            blurLine(taps, kernel, 256, line.data());
+            blur(taps, kernel, 256, line.data());
             for (int32_t c = 0; c < 256; ++c) {
                 double sum = a * static_cast<double>(0.085f) + b * static_cast<double>(0.83f) +
                              c * static_cast<double>(0.085f);

@@ -3,8 +3,6 @@
 // images in the final pass and in the preview.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "DirectionalBlur.h"
 #include "GaussianBlur.h"
 #include "ReferenceFilters.h"
@@ -13,13 +11,9 @@
 namespace kivo {
 namespace {
 
+using testing::EffectPointer;
 using testing::FakeHost;
 using testing::TestImage;
-
-struct DestroyEffect {
-    void operator()(Effect* effect) const { effect->destroy(1); }
-};
-using EffectPointer = std::unique_ptr<Effect, DestroyEffect>;
 
 TEST(SmoothingModule, RegistersDirectionalBlurThenGaussianBlur) {
     testing::LoadedModule module(KIVO_SMOOTHING_PLUG);

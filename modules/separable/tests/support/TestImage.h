@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,6 +71,12 @@ private:
     FilterRecord record_{};
     BufferProcs bufferProcs_{};
 };
+
+// An effect owned as the filter owns it: destroyed through destroy(1).
+struct DestroyEffect {
+    void operator()(Effect* effect) const { effect->destroy(1); }
+};
+using EffectPointer = std::unique_ptr<Effect, DestroyEffect>;
 
 // A ".plug" module loaded with dlopen, its AddPlugins called once.
 class LoadedModule {

@@ -16,6 +16,8 @@ uint8_t roundBlurSum(double sum);
 
 // line[i] = roundBlurSum(Σ_k taps[k][i] × w_k) for i < count.
 void blurLine(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);
+// The same without the vector instructions, whatever the processor offers.
+void blurLinePortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);
 
 // One pass of kernel n (a length in the table) over the colour planes of
 // source into destination, through its own working copy.

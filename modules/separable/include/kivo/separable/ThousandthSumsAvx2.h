@@ -76,6 +76,11 @@ KIVO_AVX2 inline uint32_t laneMask(__m256i low, __m256i high) {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08))));
 }
 
+// Whether every lane of two lane masks is set.
+KIVO_AVX2 inline bool allSet(__m256i low, __m256i high) {
+    return _mm256_testc_si256(_mm256_and_si256(low, high), _mm256_set1_epi32(-1)) != 0;
+}
+
 // Sixteen bytes widened into 32-bit lanes in the sums' order, to meet the
 // sums lane by lane.
 KIVO_AVX2 inline __m256i centreLow(const uint8_t* centre) {

@@ -1,0 +1,9 @@
+// The module Crispen: its one effect.
+#include "SharpenEffect.h"
+#include "kivo/framework/Module.h"
+
+namespace kivo {
+
+void registerEffects() { registerEffect(SharpenEffect::kName, createEffect<SharpenEffect>); }
+
+}  // namespace kivo

@@ -1,0 +1,31 @@
+#include "SharpenEffect.h"
+
+#include "SharpenImage.h"
+#include "kivo/separable/PreviewRadius.h"
+
+namespace kivo {
+
+SharpenEffect::SharpenEffect(int32_t, int32_t, int32_t flags) : Effect(kName, kDialogId, flags) {}
+
+bool SharpenEffect::loadSettings() {
+    contrast = static_cast<int32_t>(readInt());
+    radius = static_cast<int32_t>(readInt());
+    threshold = static_cast<int32_t>(readInt());
+    return true;
+}
+
+bool SharpenEffect::saveSettings() {
+    writeInt(static_cast<uint32_t>(contrast), false);
+    writeInt(static_cast<uint32_t>(radius), false);
+    writeInt(static_cast<uint32_t>(threshold), true);
+    return true;
+}
+
+int16_t SharpenEffect::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                               const PreviewInfo* previewInfo, int32_t) {
+    int32_t r = radius;
+    if (preview && previewInfo && previewInfo->scale < 1.0) r = scaledRadius(radius, previewInfo->scale);
+    return sharpenImage(record, *source, *destination, r, contrast, threshold);
+}
+
+}  // namespace kivo

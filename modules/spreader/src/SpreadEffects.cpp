@@ -1,0 +1,31 @@
+#include "SpreadEffects.h"
+
+#include "kivo/separable/PreviewRadius.h"
+
+namespace kivo {
+
+SpreadEffect::SpreadEffect(const char* effectName, int16_t templateId, int32_t flags, Extremum extremum)
+    : Effect(effectName, templateId, flags), extremum_(extremum) {}
+
+bool SpreadEffect::loadSettings() {
+    radius = static_cast<int32_t>(readInt());
+    return true;
+}
+
+bool SpreadEffect::saveSettings() {
+    writeInt(static_cast<uint32_t>(radius), true);
+    return true;
+}
+
+int16_t SpreadEffect::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                              const PreviewInfo* previewInfo, int32_t) {
+    int32_t r = radius;
+    if (preview && previewInfo && previewInfo->scale < 1.0) r = scaledRadius(radius, previewInfo->scale);
+    return spreadImage(record, *source, *destination, r, extremum_);
+}
+
+SpreadWhite::SpreadWhite(int32_t, int32_t, int32_t flags) : SpreadEffect(kName, kDialogId, flags, Extremum::maximum) {}
+
+SpreadBlack::SpreadBlack(int32_t, int32_t, int32_t flags) : SpreadEffect(kName, kDialogId, flags, Extremum::minimum) {}
+
+}  // namespace kivo

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev
-  libpng-dev libjpeg-dev libtiff-dev
+  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libgtk-3-dev xvfb xauth
   clang libclang-rt-14-dev
 )

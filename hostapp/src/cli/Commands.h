@@ -1,0 +1,17 @@
+// The commands of filterhost, each answering its exit status (cli/ExitStatus.h).
+#pragma once
+
+#include "cli/Arguments.h"
+
+namespace kivo::hostapp {
+
+int runFilters(const RunCommand& command);
+int listFilterFolder(const ListCommand& command);
+
+// The whole program: parses argv, runs the command, answers the exit status.
+int filterhostMain(int argc, char** argv);
+
+// A host window identifier new to this process: from its start time and process id.
+intptr_t newHostWindowId();
+
+}  // namespace kivo::hostapp

@@ -1,0 +1,17 @@
+// The exit statuses of filterhost.
+#pragma once
+
+namespace kivo::hostapp {
+
+enum ExitStatus : int {
+    kExitSuccess = 0,
+    kExitInternalError = 1,  // an unexpected failure of the host itself
+    kExitBadArguments = 2,   // usage, options, a mode or rectangle that does not fit the image
+    kExitInputError = 3,     // an input missing, unreadable, corrupt, unsupported or too large
+    kExitPluginError = 4,    // the plug-in (or the folder to list) missing, not loadable, not a filter
+    kExitOutputError = 5,    // an output that cannot be written (nothing is left at its path)
+    kExitFilterError = 6,    // the filter answered a result other than 0 (or was interrupted)
+    kExitBufferLeak = 7,     // every run succeeded, but one left buffers allocated
+};
+
+}  // namespace kivo::hostapp

@@ -1,0 +1,152 @@
+// PNG through libpng. Reading expands palettes, grey below 8 bits and tRNS
+// transparency to 8-bit grey, grey+alpha, RGB or RGBA; 16-bit files are
+// refused, because the filter interface carries 8 bits a sample and a silent
+// reduction would lose half of every sample.
+//
+// libpng reports errors by longjmp: the functions that set a jump hold no
+// object with a destructor, and the structures live in a guard outside them.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "images/Formats.h"
+#include "images/ImageFile.h"
+
+namespace kivo::hostapp {
+
+namespace {
+
+constexpr size_t kMessageSize = 256;
+
+struct PngErrorState {
+    std::jmp_buf jump;
+    char message[kMessageSize];
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, kMessageSize, "%s", message);
+    std::longjmp(state->jump, 1);
+}
+
+// Warnings (an ancillary chunk with a bad CRC, a known incorrect sRGB
+// profile) do not affect the pixels.
+void onPngWarning(png_structp, png_const_charp) {}
+
+[[noreturn]] void fail(const std::string& message) { throw ImageError("PNG: " + message); }
+
+struct PngHeader {
+    png_uint_32 width, height;
+    int bitDepth, colourType;
+    bool hasTransparencyChunk;
+};
+
+struct PngReader {
+    PngErrorState errors{};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngReader() {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
+        if (png) info = png_create_info_struct(png);
+        if (!png || !info) fail("out of memory");
+    }
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+};
+
+bool readHeader(PngReader& reader, std::FILE* file, PngHeader* header) {
+    if (setjmp(reader.errors.jump)) return false;
+    png_init_io(reader.png, file);
+    png_read_info(reader.png, reader.info);
+    int interlace = 0;
+    png_get_IHDR(reader.png, reader.info, &header->width, &header->height, &header->bitDepth, &header->colourType,
+                 &interlace, nullptr, nullptr);
+    header->hasTransparencyChunk = png_get_valid(reader.png, reader.info, PNG_INFO_tRNS) != 0;
+    return true;
+}
+
+// Decodes every row into rows (channels bytes a pixel), then the chunks after
+// the image, so that a file cut after its pixel data is refused too.
+bool readPixels(PngReader& reader, png_bytep* rows, int channels) {
+    if (setjmp(reader.errors.jump)) return false;
+    png_set_expand(reader.png);
+    png_set_interlace_handling(reader.png);
+    png_read_update_info(reader.png, reader.info);
+    if (png_get_channels(reader.png, reader.info) != channels || png_get_bit_depth(reader.png, reader.info) != 8)
+        png_error(reader.png, "unexpected sample layout after expansion");
+    png_read_image(reader.png, rows);
+    png_read_end(reader.png, nullptr);
+    return true;
+}
+
+// libpng's words, and when its "Read Error" comes from a file cut short, that too.
+[[noreturn]] void failReading(const PngReader& reader, std::FILE* file) {
+    std::string message = reader.errors.message;
+    if (std::feof(file)) message += " (the file ends before the image does)";
+    fail(message);
+}
+
+struct PngWriter {
+    PngErrorState errors{};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngWriter() {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
+        if (png) info = png_create_info_struct(png);
+        if (!png || !info) fail("out of memory");
+    }
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+};
+
+bool writeRows(PngWriter& writer, std::FILE* file, png_uint_32 width, png_uint_32 height, int colourType, int level,
+               png_bytep* rows) {
+    if (setjmp(writer.errors.jump)) return false;
+    png_init_io(writer.png, file);
+    png_set_IHDR(writer.png, writer.info, width, height, 8, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(writer.png, level);
+    png_write_info(writer.png, writer.info);
+    png_write_image(writer.png, rows);
+    png_write_end(writer.png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+Document readPng(std::FILE* file) {
+    PngReader reader;
+    PngHeader header{};
+    if (!readHeader(reader, file, &header)) failReading(reader, file);
+    if (header.bitDepth == 16)
+        fail(
+            "16-bit samples are not supported: the filter interface carries 8 bits a sample; "
+            "convert the image to 8 bits first");
+    if (auto why = whyTooLarge(header.width, header.height)) fail(*why);
+
+    bool grey = (header.colourType & PNG_COLOR_MASK_COLOR) == 0;
+    bool alpha = (header.colourType & PNG_COLOR_MASK_ALPHA) != 0 || header.hasTransparencyChunk;
+    int channels = (grey ? 1 : 3) + (alpha ? 1 : 0);
+    Document document = makeDocument(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), channels,
+                                     grey ? ColourSpace::Grey : ColourSpace::RGB, alpha);
+    std::vector<uint8_t*> rows = rowPointers(document);
+    if (!readPixels(reader, rows.data(), channels)) failReading(reader, file);
+    return document;
+}
+
+void writePng(std::FILE* file, const Document& document, int level) {
+    int colourType = document.colourPlanes() == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
+    if (document.hasTransparency) colourType |= PNG_COLOR_MASK_ALPHA;
+    PngWriter writer;
+    std::vector<uint8_t*> rows = rowPointers(const_cast<Document&>(document));
+    if (!writeRows(writer, file, static_cast<png_uint_32>(document.width), static_cast<png_uint_32>(document.height),
+                   colourType, level, rows.data()))
+        fail(writer.errors.message);
+}
+
+}  // namespace kivo::hostapp

@@ -1,0 +1,18 @@
+// The filter's progress reports as a bar on standard error, drawn only when
+// standard error is a terminal (never into a log or a pipe).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kivo::hostapp {
+
+// Starts a bar for one run, labelled with the input's name.
+void beginProgress(const std::string& label);
+// The filter record's progressProc: done of total units.
+void reportProgress(int32_t done, int32_t total);
+// Erases the bar before other output; the next report draws it again.
+void clearProgress();
+void endProgress();
+
+}  // namespace kivo::hostapp

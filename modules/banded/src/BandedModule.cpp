@@ -1,0 +1,9 @@
+// The module Banded registers Simplifier Three.
+#include "SimplifierThree.h"
+#include "kivo/framework/Module.h"
+
+namespace kivo {
+
+void registerEffects() { registerEffect("Simplifier Three", &createEffect<banded::SimplifierThree>); }
+
+}  // namespace kivo

@@ -1,0 +1,25 @@
+#include "LevelSieve.h"
+
+namespace kivo::banded {
+
+int16_t sieveLevels(sieve::SieveBuffers& buffers, const PixelMap& source, int16_t plane, const LevelAreas& areas,
+                    const sieve::SieveHost& host, const LevelPlanes& levels) {
+    uint8_t* working = buffers.workingPlane();
+    const sieve::ZonePlane zones = buffers.zonePlane();
+    extractPlane(source, working, plane);
+    sieve::removeSinglePixelExtrema(working, kKindEveryExtremum, zones.columns, zones.rows);
+    sieve::buildZones(zones, working);
+    if (int16_t error =
+            sieve::classifyZones(zones, buffers.minima, buffers.maxima, buffers.neighbours, kKindEveryExtremum))
+        return error;
+    for (int level = 0; level < kLevels; ++level) {
+        if (int16_t error = sieve::runAreaLoop(zones, buffers.minima, buffers.maxima, buffers.neighbours,
+                                               areas[level], kKindEveryExtremum, host))
+            return error;
+        sieve::renderZones(zones, levels[level]);
+        if (host.aborted()) return kResultCancelled;
+    }
+    return 0;
+}
+
+}  // namespace kivo::banded

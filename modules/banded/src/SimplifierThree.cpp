@@ -1,0 +1,63 @@
+#include "SimplifierThree.h"
+
+#include "SimplifyInZones.h"
+#include "kivo/framework/ImageHelpers.h"
+#include "kivo/sieve/SieveEffect.h"
+
+namespace kivo::banded {
+
+namespace {
+
+int32_t share(double fraction, int32_t maxArea) { return static_cast<int32_t>(fraction * maxArea); }
+
+}  // namespace
+
+SimplifierThree::SimplifierThree(int32_t width, int32_t height, int32_t flags)
+    : Effect("Simplifier Three", kSimplifierThreeTemplate, flags),
+      innerArea(share(kInnerShare, width * height)),
+      middleArea(share(kMiddleShare, width * height)),
+      outerArea(share(kOuterShare, width * height)),
+      maxArea(width * height) {}
+
+bool SimplifierThree::loadSettings() {
+    mode = readByte();
+    sensitivity = readByte();
+    innerArea = static_cast<int32_t>(readInt());
+    middleArea = static_cast<int32_t>(readInt());
+    outerArea = static_cast<int32_t>(readInt());
+    return true;
+}
+
+bool SimplifierThree::saveSettings() {
+    writeByte(mode, false);
+    writeByte(sensitivity, false);
+    writeInt(static_cast<uint32_t>(innerArea), false);
+    writeInt(static_cast<uint32_t>(middleArea), false);
+    writeInt(static_cast<uint32_t>(outerArea), true);
+    return true;
+}
+
+// The boxes are laid over the filter area; in the preview they are scaled
+// and moved to the part of the image the preview buffer shows.
+int16_t SimplifierThree::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                                 const PreviewInfo* previewInfo, int32_t) {
+    const bool previewing = preview && previewInfo;
+    const double scale = previewing ? previewInfo->scale : 1.0;
+    const int32_t top = previewing ? previewInfo->scaled.top : 0;
+    const int32_t left = previewing ? previewInfo->scaled.left : 0;
+    int32_t width = mapColumns(*source), height = mapRows(*source);
+    if (record) {
+        width = record->filterRect.right - record->filterRect.left;
+        height = record->filterRect.bottom - record->filterRect.top;
+    }
+    ZoneRun run;
+    run.areas = {innerArea, middleArea, outerArea};
+    if (previewing)
+        for (int32_t& area : run.areas) area = sieve::areaForPreview(area, scale);
+    run.sensitivity = sensitivity;
+    run.boxes = zoneBoxes(width, height, scale, top, left);
+    run.showRegions = previewing && showRegions != 0;
+    return simplifyInZones(*source, *destination, record, run);
+}
+
+}  // namespace kivo::banded

@@ -1,0 +1,97 @@
+#include "SimplifyInZones.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+#include "HeldBuffer.h"
+#include "Segmentation.h"
+#include "kivo/sieve/Tone.h"
+
+namespace kivo::banded {
+
+namespace {
+
+// The level sets of the colour planes: levels[plane][level], packed planes.
+struct LevelSets {
+    HeldBuffer levels[kZonePlanes][kLevels];
+
+    LevelPlanes planesOf(int32_t plane) const {
+        LevelPlanes out;
+        for (int level = 0; level < kLevels; ++level) out[level] = levels[plane][level].bytes();
+        return out;
+    }
+};
+
+int16_t sieveEveryPlane(const PixelMap& source, const FilterRecord* host, const ZoneRun& run, int32_t planes,
+                        LevelSets& sets) {
+    const int32_t rows = mapRows(source), columns = mapColumns(source);
+    const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+    const sieve::SieveHost sieveHost{host, true, true};
+    sieve::SieveBuffers buffers;
+    if (int16_t error = buffers.allocate(host, columns, rows, false)) return error;
+    try {
+        for (int32_t plane = 0; plane < planes; ++plane) {
+            for (HeldBuffer& level : sets.levels[plane])
+                if (int16_t error = level.allocate(host, n)) return error;
+            if (sieveHost.aborted()) return kResultCancelled;
+            if (int16_t error = sieveLevels(buffers, source, static_cast<int16_t>(plane), run.areas, sieveHost,
+                                            sets.planesOf(plane)))
+                return error;
+        }
+    } catch (const std::bad_alloc&) {
+        return kResultOutOfMemory;
+    }
+    return 0;
+}
+
+// Every pixel's zone, column-major, from the outer level of each plane.
+int16_t zonesOfPixels(const LevelSets& sets, int32_t planes, int32_t rows, int32_t columns, const ZoneRun& run,
+                      const FilterRecord* host, HeldBuffer& zones) {
+    const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+    HeldBuffer segment, roots;
+    int16_t error = segment.allocate(host, n);
+    if (!error) error = roots.allocate(host, n * sizeof(int32_t));
+    if (!error) error = zones.allocate(host, n);
+    if (error) return error;
+    // A grey image gives its one plane as red, green and blue alike.
+    constexpr int outerLevel = kLevels - 1;
+    std::array<const uint8_t*, kZonePlanes> brightness;
+    for (int32_t k = 0; k < kZonePlanes; ++k) brightness[k] = sets.levels[std::min(k, planes - 1)][outerLevel].bytes();
+    segmentationValues(brightness, rows, columns, run.sensitivity, segment.bytes());
+    labelRegions(segment.bytes(), rows, columns, roots.ints());
+    markZones(roots.ints(), rows, columns, run.boxes, zones.bytes());
+    return 0;
+}
+
+void compose(const PixelMap& destination, const LevelSets& sets, int32_t planes, const uint8_t* zones,
+             bool showRegions) {
+    const int32_t rows = mapRows(destination), columns = mapColumns(destination);
+    for (int32_t r = 0; r < rows; ++r) {
+        uint8_t* pixel = mapBytes(destination) + static_cast<ptrdiff_t>(r) * destination.rowStride;
+        for (int32_t c = 0; c < columns; ++c, pixel += destination.pixelStride) {
+            const int zone = zones[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)];
+            const size_t at = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
+            for (int32_t plane = 0; plane < planes; ++plane)
+                pixel[plane] = showRegions && plane == zone ? 255 : sets.levels[plane][zone].bytes()[at];
+        }
+    }
+}
+
+}  // namespace
+
+int16_t simplifyInZones(const PixelMap& source, const PixelMap& destination, const FilterRecord* host,
+                        const ZoneRun& run) {
+    const int32_t planes = std::min(sieve::colourPlanesPresent(source), kZonePlanes);
+    if (planes == 0) return kResultUnsupportedMode;
+    const int32_t rows = mapRows(source), columns = mapColumns(source);
+    if (rows <= 0 || columns <= 0) return 0;
+    LevelSets sets;
+    if (int16_t error = sieveEveryPlane(source, host, run, planes, sets)) return error;
+    HeldBuffer zones;
+    if (int16_t error = zonesOfPixels(sets, planes, rows, columns, run, host, zones)) return error;
+    compose(destination, sets, planes, zones.bytes(), run.showRegions);
+    return 0;
+}
+
+}  // namespace kivo::banded

@@ -1,0 +1,43 @@
+#include "ZoneMarking.h"
+
+#include <cstddef>
+
+namespace kivo::banded {
+
+namespace {
+
+int32_t scaled(double scale, double length, int32_t offset) { return static_cast<int32_t>(scale * length) - offset; }
+
+}  // namespace
+
+// The inner box is the centre tenth of the width and the band from 0.4 to
+// 0.7 of the height (a subject sits above the middle); the middle box spans
+// from 0.3 to 0.7 of the width and from 0.2 to 0.85 of the height.
+ZoneBoxes zoneBoxes(int32_t width, int32_t height, double scale, int32_t top, int32_t left) {
+    const double w = width, h = height;
+    ZoneBoxes boxes;
+    boxes.inner = Box{scaled(scale, 0.45 * w, left), scaled(scale, w - (0.45 * w - 1), left),
+                      scaled(scale, 0.4 * h, top), scaled(scale, h - (0.3 * h - 1), top)};
+    boxes.middle = Box{scaled(scale, 0.3 * w, left), scaled(scale, w - 0.3 * (w - 1), left),
+                       scaled(scale, 0.2 * h, top), scaled(scale, h - (0.15 * h - 1), top)};
+    return boxes;
+}
+
+// The zone of a region is kept at its root; the roots come first in scan
+// order, so the last scan finds each root's zone final before its members.
+void markZones(const int32_t* roots, int32_t rows, int32_t columns, const ZoneBoxes& boxes, uint8_t* zones) {
+    const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+    for (size_t i = 0; i < n; ++i) zones[i] = kOuterZone;
+    auto markInside = [&](const Box& box, Zone zone) {
+        for (int32_t c = 0; c < columns; ++c)
+            for (int32_t r = 0; r < rows; ++r) {
+                const size_t i = static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r);
+                if (box.contains(r, c) && zones[roots[i]] == kOuterZone) zones[roots[i]] = zone;
+            }
+    };
+    markInside(boxes.inner, kInnerZone);
+    markInside(boxes.middle, kMiddleZone);
+    for (size_t i = 0; i < n; ++i) zones[i] = zones[roots[i]];
+}
+
+}  // namespace kivo::banded

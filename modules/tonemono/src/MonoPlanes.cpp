@@ -1,0 +1,42 @@
+#include "MonoPlanes.h"
+
+#include "kivo/framework/ImageHelpers.h"
+#include "kivo/sieve/Tone.h"
+
+namespace kivo::tonemono {
+
+namespace {
+
+constexpr int32_t kRgbPlanes = 3;
+
+template <class Visit>
+void forEachPixel(const PixelMap& map, Visit visit) {
+    const int32_t rows = mapRows(map), columns = mapColumns(map);
+    for (int32_t r = 0; r < rows; ++r) {
+        uint8_t* pixel = mapBytes(map) + static_cast<ptrdiff_t>(r) * map.rowStride;
+        for (int32_t c = 0; c < columns; ++c, pixel += map.pixelStride) visit(pixel);
+    }
+}
+
+}  // namespace
+
+void lumaToAllPlanes(const PixelMap& map) {
+    const int32_t planes = sieve::colourPlanesPresent(map);
+    if (planes < kRgbPlanes) return;
+    forEachPixel(map, [planes](uint8_t* pixel) {
+        double luma = (pixel[1] * 0.587 + pixel[2] * 0.114) + pixel[0] * 0.299;
+        if (luma > 255) luma = 255;
+        const uint8_t grey = static_cast<uint8_t>(luma);
+        for (int32_t p = 0; p < planes; ++p) pixel[p] = grey;
+    });
+}
+
+void copyPlaneZero(const PixelMap& map) {
+    const int32_t planes = sieve::colourPlanesPresent(map);
+    if (planes < 2) return;
+    forEachPixel(map, [planes](uint8_t* pixel) {
+        for (int32_t p = 1; p < planes; ++p) pixel[p] = pixel[0];
+    });
+}
+
+}  // namespace kivo::tonemono

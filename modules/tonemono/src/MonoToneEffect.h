@@ -1,0 +1,54 @@
+// Highlights White and Lowlights Black: the image reduced to luminance, the
+// luminance sieved up to the small and the large area, and the band of
+// details between the two written as a black-and-white map into every colour
+// plane. Highlights White shows bright details white on black, Lowlights
+// Black dark details black on white.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "kivo/sieve/Tone.h"
+#include "kivo/sieve/ToneEffect.h"
+
+namespace kivo::tonemono {
+
+inline constexpr int16_t kHighlightsWhiteTemplate = 120;
+inline constexpr int16_t kLowlightsBlackTemplate = 118;
+
+// "Filter type": item 0 "Mid-tones" ('m'), item 1 "White" ('o') or "Black" ('c').
+inline constexpr sieve::KindTable kHighlightsWhiteKinds{"moc", "mo"};
+inline constexpr sieve::KindTable kLowlightsBlackKinds{"mc", "mc"};
+
+using BandWriterProc = void (*)(const PixelMap& destination, const uint8_t* pass1, const uint8_t* pass0,
+                                int16_t plane);
+
+class MonoToneEffect : public sieve::ToneEffect {
+public:
+    int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                    const PreviewInfo* previewInfo, int32_t reserved) override;
+
+protected:
+    MonoToneEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
+                   uint8_t defaultKind, BandWriterProc bandWriter)
+        : ToneEffect(std::move(effectName), templateId, width, height, flags, defaultKind), bandWriter_(bandWriter) {}
+
+private:
+    BandWriterProc bandWriter_;
+};
+
+class HighlightsWhite : public MonoToneEffect {
+public:
+    HighlightsWhite(int32_t width, int32_t height, int32_t flags)
+        : MonoToneEffect("Highlights White", kHighlightsWhiteTemplate, width, height, flags, sieve::kKindLight,
+                         &sieve::writeBrightBand) {}
+};
+
+class LowlightsBlack : public MonoToneEffect {
+public:
+    LowlightsBlack(int32_t width, int32_t height, int32_t flags)
+        : MonoToneEffect("Lowlights Black", kLowlightsBlackTemplate, width, height, flags, sieve::kKindDark,
+                         &sieve::writeDarkBand) {}
+};
+
+}  // namespace kivo::tonemono

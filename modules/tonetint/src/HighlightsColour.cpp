@@ -1,0 +1,70 @@
+#include "HighlightsColour.h"
+
+#include "TintPlanes.h"
+#include "kivo/framework/ImageHelpers.h"
+#include "kivo/sieve/Tone.h"
+
+namespace kivo::tonetint {
+
+namespace {
+
+// An image with fewer than three colour planes (grey, duotone) has no hue
+// or saturation: its one plane is the value, every strength is 0, and the
+// whole image turns white, as a grey RGB image does.
+void paintWhite(const PixelMap& map, int32_t planes) {
+    const int32_t rows = mapRows(map), columns = mapColumns(map);
+    for (int32_t r = 0; r < rows; ++r) {
+        uint8_t* pixel = mapBytes(map) + static_cast<ptrdiff_t>(r) * map.rowStride;
+        for (int32_t c = 0; c < columns; ++c, pixel += map.pixelStride)
+            for (int32_t p = 0; p < planes; ++p) pixel[p] = 255;
+    }
+}
+
+}  // namespace
+
+HighlightsColour::HighlightsColour(int32_t width, int32_t height, int32_t flags)
+    : ToneEffect("Highlights Colour", kHighlightsColourTemplate, width, height, flags, sieve::kKindBoth) {}
+
+bool HighlightsColour::loadSettings() {
+    SieveEffect::loadSettings();
+    threshold = static_cast<int32_t>(readInt());
+    gain = static_cast<int32_t>(readInt());
+    return true;
+}
+
+bool HighlightsColour::saveSettings() {
+    writeSieveSettings(false);
+    writeInt(static_cast<uint32_t>(threshold), false);
+    writeInt(static_cast<uint32_t>(gain), true);
+    return true;
+}
+
+// The painting runs whatever the sieve answers, from the copy as far as the
+// sieve got; the copy is released before returning on every path.
+int16_t HighlightsColour::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
+                                  const PreviewInfo* previewInfo, int32_t) {
+    const sieve::ToneAreas areas = areasForRun(record, preview, previewInfo);
+    const int32_t planes = sieve::colourPlanesPresent(*source);
+    if (planes == 0) return kResultUnsupportedMode;
+    if (planes < kRgbPlanes) {
+        paintWhite(*destination, planes);
+        return 0;
+    }
+    PixelMap hsv;
+    PixelMask mask;
+    WorkBuffer buffer;
+    int16_t error = 0;
+    if (!makeWorkingCopy(record, *source, hsv, mask, buffer, error)) return error;
+    toHsvPlanes(*source, hsv);
+    const int32_t runGain = gain;
+    const int16_t result = sieve::toneSieve(
+        hsv, hsv, record, true, true, mode, kind, kind, areas.area, areas.smallArea, kSaturationPlane,
+        [runGain](const PixelMap& map, const uint8_t* pass1, const uint8_t* pass0, int16_t plane) {
+            sieve::writeGainBand(map, pass1, pass0, plane, runGain);
+        });
+    colourMask(*destination, *source, hsv, threshold);
+    releaseWorkBuffer(record, buffer);
+    return result;
+}
+
+}  // namespace kivo::tonetint

@@ -26,10 +26,4 @@ const ResourceEntry kResources[] = {
 
 }  // namespace
 
-// KIVO_RESOURCE_TABLE, placed in a section of its own as a resource section
-// would be. The program's table is in the global scope, where every plug-in's
-// table of the same name (one per library, by design) meets it; outside the
-// data section AddressSanitizer does not take the pair for a violation of the
-// one-definition rule.
-extern "C" __attribute__((visibility("default"), section("kivo_resources")))
-const ResourceTable kivoResourceTable = {sizeof kResources / sizeof kResources[0], kResources};
+KIVO_RESOURCE_TABLE = {sizeof kResources / sizeof kResources[0], kResources};

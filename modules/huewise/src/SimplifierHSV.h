@@ -3,7 +3,7 @@
 // value keeps hue edges, sieving hue and saturation flattens colour blotches.
 #pragma once
 
-#include "kivo/sieve/SieveEffect.h"
+#include "kivo/sieve/SimplifierPanel.h"
 
 namespace kivo::huewise {
 
@@ -15,10 +15,11 @@ inline constexpr int16_t kSimplifierHsvTemplate = 117;
 int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const FilterRecord* host, bool showProgress,
                     bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area, int32_t smallArea);
 
-class SimplifierHSV : public sieve::SieveEffect {
+class SimplifierHSV : public sieve::SimplifierPanelEffect {
 public:
     SimplifierHSV(int32_t width, int32_t height, int32_t flags)
-        : SieveEffect("Simplifier HSV", kSimplifierHsvTemplate, width, height, flags, sieve::kModeSmallBack) {}
+        : SimplifierPanelEffect("Simplifier HSV", kSimplifierHsvTemplate, width, height, flags, sieve::kModeSmallBack,
+                                sieve::kTwoAreaCaptions) {}
 
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;

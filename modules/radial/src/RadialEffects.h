@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kivo/framework/ImageHelpers.h"
-#include "kivo/sieve/SieveEffect.h"
+#include "kivo/sieve/SimplifierPanel.h"
 
 namespace kivo::radial {
 
@@ -36,10 +36,11 @@ struct RingCopies {
 
 // The sieve with areas growing ring by ring: ring i shows the work copy
 // after i sieves at i eighths of the area (the full area is never used).
-class RadialSimplifier : public sieve::SieveEffect {
+class RadialSimplifier : public sieve::SimplifierPanelEffect {
 public:
     RadialSimplifier(int32_t width, int32_t height, int32_t flags)
-        : SieveEffect("Radial Simplifier", kRadialSimplifierTemplate, width, height, flags, sieve::kModeSinglePass) {}
+        : SimplifierPanelEffect("Radial Simplifier", kRadialSimplifierTemplate, width, height, flags,
+                                sieve::kModeSinglePass, sieve::kOneAreaCaptions) {}
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
 };

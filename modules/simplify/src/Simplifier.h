@@ -3,7 +3,7 @@
 // mode 's', which puts the details below `smallArea` back.
 #pragma once
 
-#include "kivo/sieve/SieveEffect.h"
+#include "kivo/sieve/SimplifierPanel.h"
 
 namespace kivo::simplify {
 
@@ -12,25 +12,27 @@ inline constexpr int16_t kSimplifierTwoTemplate = 117;
 // Below this main area the final image (or the preview) is left unchanged.
 inline constexpr int32_t kSmallestArea = 2;
 
-class Simplifier : public sieve::SieveEffect {
+class Simplifier : public sieve::SimplifierPanelEffect {
 public:
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
 
 protected:
-    using SieveEffect::SieveEffect;
+    using SimplifierPanelEffect::SimplifierPanelEffect;
 };
 
 class SimplifierOne : public Simplifier {
 public:
     SimplifierOne(int32_t width, int32_t height, int32_t flags)
-        : Simplifier("Simplifier One", kSimplifierOneTemplate, width, height, flags, sieve::kModeSinglePass) {}
+        : Simplifier("Simplifier One", kSimplifierOneTemplate, width, height, flags, sieve::kModeSinglePass,
+                     sieve::kOneAreaCaptions) {}
 };
 
 class SimplifierTwo : public Simplifier {
 public:
     SimplifierTwo(int32_t width, int32_t height, int32_t flags)
-        : Simplifier("Simplifier Two", kSimplifierTwoTemplate, width, height, flags, sieve::kModeSmallBack) {}
+        : Simplifier("Simplifier Two", kSimplifierTwoTemplate, width, height, flags, sieve::kModeSmallBack,
+                     sieve::kTwoAreaCaptions) {}
 };
 
 }  // namespace kivo::simplify

@@ -33,6 +33,8 @@ public:
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
 
+    // The library handle: what the module's resources are found by.
+    void* library() const { return handle_; }
     int32_t count() const { return count_; }
     std::vector<std::string> names() const {
         std::vector<std::string> out;

@@ -1,0 +1,285 @@
+// Every effect's panel, created from its module's template the way the
+// filter creates it and driven through the automation interface. The
+// parameters are read back through the settings text, so that one table of
+// cases covers the panels of every module.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "PanelHost.h"
+#include "kivo/framework/ParameterControls.h"
+#include "kivo/ui/Automation.h"
+#include "kivo/ui/Controls.h"
+#include "kivo/ui/Dialog.h"
+#include "kivo/ui/Messages.h"
+#include "kivo/ui/Timer.h"
+
+namespace kivo::testing {
+namespace {
+
+using namespace ui::automation;
+
+// A filter area of 200 × 50: the largest area of the area bindings is 10000.
+constexpr int32_t kWidth = 200;
+constexpr int32_t kHeight = 50;
+constexpr int64_t kMaxArea = int64_t{kWidth} * kHeight;
+
+class EffectPanels : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { host = new PanelHost(KIVO_MODULE_DIR); }
+    static void TearDownTestSuite() {
+        resetAll();
+        delete host;
+    }
+    void TearDown() override {
+        resetAll();
+        effect.reset();
+    }
+
+    // Opens the panel of a new effect, with settings loaded when given, lets
+    // the opening's refresh pass and clears the counts.
+    void open(const std::string& name, const char* settings = nullptr) {
+        resetAll();
+        effect = host->create(name, kWidth, kHeight);
+        ASSERT_TRUE(effect) << name;
+        if (settings) loadSettings(*effect, settings);
+        host->openMainDialog();
+        panel = host->openPanel(*effect);
+        ASSERT_NE(panel, nullptr) << name << ": no template " << effect->dialogId();
+        advanceClock(kRefreshDelay);
+        host->refreshes = 0;
+        host->answers.clear();
+    }
+    ui::WindowHandle control(int32_t id) const {
+        ui::WindowHandle found = ui::getDialogItem(panel, id);
+        EXPECT_NE(found, nullptr) << "control " << id;
+        return found;
+    }
+    std::string text(int32_t id) const { return ui::getWindowText(control(id)); }
+    int32_t thumb(int32_t id) const { return ui::trackbarPosition(control(id)); }
+    int64_t value(size_t field) const {
+        std::vector<int64_t> values = savedValues(*effect);
+        return field < values.size() ? values[field] : -1;
+    }
+    // A click on a hidden radio button, as the panel's own code could send it.
+    void clickHidden(int32_t id) {
+        ui::sendMessage(panel, ui::kMessageCommand, ui::makeWParam(static_cast<uint16_t>(id), ui::kButtonClicked),
+                        reinterpret_cast<ui::LParam>(control(id)));
+    }
+
+    static PanelHost* host;
+    EffectHandle effect;
+    ui::WindowHandle panel = nullptr;
+};
+PanelHost* EffectPanels::host = nullptr;
+
+// Fields of the settings text of the simplifiers' shared parameter set.
+enum SieveField : size_t { kModeField, kKindField, kSmallKindField, kAreaField, kSmallAreaField };
+
+TEST_F(EffectPanels, OpeningAPanelShowsItsParametersAndSchedulesExactlyOneRefresh) {
+    struct Case {
+        const char* effect;
+        const char* settings;
+        int16_t heightUnits;
+        std::vector<std::pair<int32_t, const char*>> texts;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"Simplifier One", "108,109,99,500,7;", 40, {{1025, "500"}, {1031, "Remove"}, {1030, ""}}, 1},
+        {"Simplifier Two", nullptr, 67, {{1025, "0"}, {1006, "0"}, {1031, "Remove Large"}, {1030, "Add-back Small"}}, 1},
+        {"Simplifier HSV", "98,109,109,500,40;", 67, {{1025, "500"}, {1006, "40"}, {1030, "Add-back Small"}}, 1},
+        {"Radial Simplifier", "115,109,109,500,40;", 40, {{1031, "RemoveSmall"}, {1030, "AddSmall"}}, 1},
+        // Without parameters a panel writes no edit and asks for no refresh.
+        {"Radial Screen", nullptr, 15, {{1000, "Radial Screen"}}, 0},
+        {"Radial Blur", nullptr, 15, {{1000, "Radial Blur"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect);
+        effect = host->create(c.effect, kWidth, kHeight);
+        if (c.settings) loadSettings(*effect, c.settings);
+        host->openMainDialog();
+        panel = host->openPanel(*effect);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(effect->panel, panel);
+        EXPECT_EQ(ui::getParent(panel), host->mainDialog());
+        EXPECT_EQ(ui::getWindowRect(panel).width(), ui::dialogUnitsToPixelsX(181));
+        EXPECT_EQ(ui::getWindowRect(panel).height(), ui::dialogUnitsToPixelsY(c.heightUnits));
+        for (const auto& [id, shown] : c.texts) EXPECT_EQ(text(id), shown) << id;
+        advanceClock(kRefreshDelay - 1);
+        EXPECT_EQ(host->refreshes, 0);
+        advanceClock(1);
+        EXPECT_EQ(host->refreshes, c.refreshes);
+        advanceClock(10 * kRefreshDelay);
+        EXPECT_EQ(host->refreshes, c.refreshes);
+        if (c.settings) {
+            EXPECT_EQ(savedSettings(*effect), c.settings);  // opening changes no parameter
+        }
+    }
+}
+
+TEST_F(EffectPanels, EditsStoreTheirNumberClampedToTheBoundsAndRewriteAClampedOne) {
+    struct Case {
+        const char* effect;
+        int32_t edit;
+        const char* typed;
+        size_t field;
+        int64_t stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Simplifier One", 1025, "20000", kAreaField, kMaxArea, "10000"},
+        {"Simplifier Two", 1006, "123456", kSmallAreaField, kMaxArea, "10000"},
+        {"Simplifier HSV", 1025, "777", kAreaField, 777, "777"},
+        {"Radial Simplifier", 1025, "99999", kAreaField, kMaxArea, "10000"},
+        // A cleared edit stores 0 and stays empty.
+        {"Simplifier One", 1025, "", kAreaField, 0, ""},
+        {"Simplifier Two", 1006, "", kSmallAreaField, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.effect) + " " + std::to_string(c.edit) + " '" + c.typed + "'");
+        open(c.effect, "115,109,109,500,40;");
+        EXPECT_TRUE(*c.typed ? typeText(control(c.edit), c.typed) : clearText(control(c.edit)));
+        EXPECT_EQ(value(c.field), c.stored);
+        EXPECT_EQ(text(c.edit), c.shown);
+        EXPECT_EQ(host->answers.back(), 0);
+    }
+}
+
+TEST_F(EffectPanels, TrackbarsAndUpDownsKeepTheirValuesWithinTheBounds) {
+    struct Case {
+        const char* effect;
+        const char* settings;
+        std::function<bool(EffectPanels&)> act;
+        size_t field;
+        int64_t stored;
+        int32_t edit;
+        const char* shown;
+    };
+    auto move = [](int32_t id, int32_t position) {
+        return [=](EffectPanels& t) { return moveTrackbar(t.control(id), position); };
+    };
+    auto spin = [](int32_t id, bool up) { return [=](EffectPanels& t) { return spinUpDown(t.control(id), up); }; };
+    const Case cases[] = {
+        // An area trackbar at 0 stands for 0.
+        {"Simplifier One", "108,109,109,500,0;", move(1019, 0), kAreaField, 0, 1025, "0"},
+        {"Simplifier Two", "115,109,109,500,40;", move(1018, 0), kSmallAreaField, 0, 1006, "0"},
+        // The up arrow at the largest area stays there; the down arrow steps by one.
+        {"Simplifier HSV", "115,109,109,10000,0;", spin(1010, true), kAreaField, kMaxArea, 1025, "10000"},
+        {"Radial Simplifier", "108,109,109,10000,0;", spin(1010, false), kAreaField, kMaxArea - 1, 1025, "9999"},
+        {"Simplifier Two", "115,109,109,500,0;", spin(1005, true), kSmallAreaField, 1, 1006, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.effect) + " " + c.settings);
+        open(c.effect, c.settings);
+        EXPECT_TRUE(c.act(*this));
+        EXPECT_EQ(value(c.field), c.stored);
+        EXPECT_EQ(text(c.edit), c.shown);
+        EXPECT_EQ(host->answers.back(), 1);  // the trackbar's or up-down's own message, answered last
+    }
+}
+
+TEST_F(EffectPanels, KindCombosStoreAndShowTheirLetters) {
+    struct Case {
+        const char* effect;
+        int32_t combo;
+        int32_t item;
+        size_t field;
+        char letter;
+    };
+    const Case cases[] = {
+        {"Simplifier One", 1029, 2, kKindField, 'c'},  // "Dark"
+        {"Simplifier Two", 1028, 2, kSmallKindField, 'c'},
+        {"Simplifier HSV", 1029, 1, kKindField, 'o'},
+        {"Radial Simplifier", 1029, 0, kKindField, 'm'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.effect) + " " + std::to_string(c.combo));
+        open(c.effect, "115,99,111,0,0;");
+        EXPECT_TRUE(pickComboItem(control(c.combo), c.item));
+        EXPECT_EQ(value(c.field), c.letter);
+        EXPECT_EQ(host->answers.back(), 0);
+    }
+    // Shown when the panel opens: 'c' is item 2, 'o' item 1, a letter that is no kind no item.
+    open("Simplifier Two", "115,99,111,0,0;");
+    EXPECT_EQ(ui::comboSelection(control(1029)), 2);
+    EXPECT_EQ(ui::comboSelection(control(1028)), 1);
+    open("Simplifier Two", "115,120,109,0,0;");
+    EXPECT_EQ(ui::comboSelection(control(1029)), ui::kNoItem);
+    EXPECT_EQ(ui::comboItemText(control(1029), 2), "Dark");
+}
+
+TEST_F(EffectPanels, TheHiddenModeRadiosSwitchTheSmallAreaAndTheCaptions) {
+    struct Panel {
+        const char* effect;
+        const char* mainTwoPass;
+        const char* smallTwoPass;
+    };
+    const Panel panels[] = {
+        {"Simplifier One", "RemoveSmall", "AddSmall"},
+        {"Simplifier Two", "Remove Large", "Add-back Small"},
+        {"Simplifier HSV", "Remove Large", "Add-back Small"},
+        {"Radial Simplifier", "RemoveSmall", "AddSmall"},
+    };
+    struct Mode {
+        int32_t radio;
+        char letter;
+    };
+    const Mode modes[] = {{1013, 'b'}, {1012, 'l'}, {1014, 's'}};
+    for (const Panel& p : panels) {
+        open(p.effect);
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(std::string(p.effect) + " " + m.letter);
+            host->refreshes = 0;
+            clickHidden(m.radio);
+            const bool twoPass = m.letter != 'l';
+            EXPECT_EQ(value(kModeField), m.letter);
+            EXPECT_EQ(ui::isDialogButtonChecked(panel, m.radio), ui::kChecked);
+            EXPECT_EQ(text(1031), twoPass ? p.mainTwoPass : "Remove");
+            EXPECT_EQ(text(1030), twoPass ? p.smallTwoPass : "");
+            for (int32_t id : {1030, 1018, 1006, 1005, 1028, 1032}) EXPECT_EQ(ui::isWindowEnabled(control(id)), twoPass);
+            advanceClock(kRefreshDelay);
+            EXPECT_EQ(host->refreshes, 1);
+        }
+    }
+    // A stored mode that names no radio checks the first one.
+    open("Simplifier Two", "120,109,109,0,0;");
+    EXPECT_EQ(ui::isDialogButtonChecked(panel, 1012), ui::kChecked);
+    EXPECT_FALSE(ui::isWindowEnabled(control(1018)));
+}
+
+TEST_F(EffectPanels, EveryEditComboAndTrackbarChangeRestartsTheMainDialogsRefreshTimer) {
+    struct Action {
+        const char* effect;
+        const char* what;
+        std::function<bool(EffectPanels&)> run;
+    };
+    const Action actions[] = {
+        {"Simplifier One", "edit", [](EffectPanels& t) { return replaceText(t.control(1025), "40"); }},
+        {"Simplifier Two", "small edit", [](EffectPanels& t) { return typeText(t.control(1006), "12"); }},
+        {"Simplifier Two", "combo", [](EffectPanels& t) { return pickComboItem(t.control(1028), 1); }},
+        {"Simplifier HSV", "trackbar", [](EffectPanels& t) { return moveTrackbar(t.control(1019), 20); }},
+        {"Radial Simplifier", "up-down", [](EffectPanels& t) { return spinUpDown(t.control(1010), true); }},
+        {"Simplifier One", "mode radio", [](EffectPanels& t) {
+             t.clickHidden(1014);
+             return true;
+         }},
+    };
+    for (const Action& action : actions) {
+        SCOPED_TRACE(std::string(action.effect) + " " + action.what);
+        open(action.effect);
+        ui::setTimer(host->mainDialog(), kRefreshTimer, kRefreshDelay);  // a refresh already pending
+        advanceClock(kRefreshDelay - 100);
+        ASSERT_TRUE(action.run(*this));
+        advanceClock(kRefreshDelay - 1);
+        EXPECT_EQ(host->refreshes, 0) << "the pending refresh was not restarted";
+        advanceClock(1);
+        EXPECT_EQ(host->refreshes, 1);
+        advanceClock(10 * kRefreshDelay);
+        EXPECT_EQ(host->refreshes, 1);
+    }
+}
+
+}  // namespace
+}  // namespace kivo::testing

@@ -60,17 +60,19 @@ SIEVE = ['108,109,109,50,0;', '115,111,99,1000,10;', '98,99,111,200,20;', '108,1
 BLUR = ['3;', '0;', '1;', '4294967295;', '2147483648;', '-3;', '99999999999;', 'x;', '']
 TWO_RADII = ['3,5;', '0,0;', '4294967295,1;', '1,4294967295;', '-1,-1;', '7', '']
 NONE = ['', 'junk;', '1,2,3;']
-# Tone maps and spreads: a letter, then areas or radii.
-GENERIC = ['98,109,1000,0;', '108,111,50,5;', '3;', '0,0,0,0,0,0;', '4294967295,4294967295,4294967295;',
-           '-1,-2,-3,-4;', '255,255,255,255;', '']
+BANDED = ['108,50,10,100,1000;', '98,255,0,0,0;', '115,0,4294967295,4294967295,4294967295;', '108,50,-1,-2,-3;',
+          '1,2', '']
+TONE_COLOUR = SIEVE + ['98,109,109,1000,0,30,200;', '108,111,99,50,5,4294967295,4294967295;',
+                       '98,109,109,1000,0,-1,0;']
+SHARPEN = ['50,10,3;', '0,0,0;', '4294967295,4294967295,4294967295;', '100,-1,255;', '200,400,0;', '7', '']
 
 TARGETS = {
     'simplifier_one': SIEVE, 'simplifier_two': SIEVE, 'simplifier_hsv': SIEVE, 'radial_simplifier': SIEVE,
-    'simplifier_three': SIEVE + GENERIC,
+    'simplifier_three': BANDED,
     'radial_screen': NONE, 'radial_blur': NONE,
     'gaussian_blur': BLUR, 'directional_blur': TWO_RADII,
-    'highlights_white': GENERIC, 'lowlights_black': GENERIC, 'highlights_colour': GENERIC,
-    'spread_white': BLUR, 'spread_black': BLUR, 'unsharp_mask': GENERIC,
+    'highlights_white': SIEVE, 'lowlights_black': SIEVE, 'highlights_colour': TONE_COLOUR,
+    'spread_white': BLUR, 'spread_black': BLUR, 'unsharp_mask': SHARPEN,
 }
 
 
@@ -78,6 +80,8 @@ def main():
     for target, texts in TARGETS.items():
         folder = HERE / target
         folder.mkdir(exist_ok=True)
+        for old in folder.glob('settings-*'):
+            old.unlink()
         first_header = next(iter(SCENARIOS.values()))
         seeds = {name: header + texts[0].encode() for name, header in SCENARIOS.items()}
         seeds.update({f'settings-{i}': first_header + text.encode() for i, text in enumerate(texts)})

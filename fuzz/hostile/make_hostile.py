@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Writes the corrupt and hostile image files of this folder, and copies them
+with a few sound images into the seed corpora of the image reader fuzz
+targets (fuzz/corpus/<format>_reader/).
+
+What filterhost must do with each file is in expected.tsv beside them; the
+test run_hostile.sh checks it.
+
+    fuzz/hostile/make_hostile.py          (re)writes the files
+"""
+import pathlib
+import struct
+import sys
+import zlib
+
+sys.dont_write_bytecode = True
+from imagefiles import (PNG_GREY, PNG_GREY_ALPHA, PNG_PALETTE, PNG_RGB, PNG_RGBA, PNG_SIGNATURE, TIFF_BLACK_IS_ZERO,
+                        TIFF_CIELAB, TIFF_DEFLATE, TIFF_LONG, TIFF_PALETTE, TIFF_SEPARATED, TIFF_SHORT,
+                        TiffPage, gradient, jpeg, png, png_chunk, png_ihdr, tiff, tiff_samples)
+
+HERE = pathlib.Path(__file__).resolve().parent
+CORPUS = HERE.parent / 'corpus'
+
+
+def zeros_stream(byte_count):
+    """A zlib stream of byte_count zero bytes: about a thousandth of its size."""
+    compressor = zlib.compressobj(9)
+    block = bytes(1 << 20)
+    out = bytearray()
+    for _ in range(byte_count >> 20):
+        out += compressor.compress(block)
+    out += compressor.compress(bytes(byte_count & ((1 << 20) - 1)))
+    return bytes(out + compressor.flush())
+
+
+def png_claim(width, height, colour_type=PNG_GREY, idat=None):
+    """A PNG whose header claims width x height; its pixel data is idat
+    (by default one compressed row of zeros)."""
+    channels = {PNG_GREY: 1, PNG_RGB: 3, PNG_GREY_ALPHA: 2, PNG_RGBA: 4}[colour_type]
+    idat = zlib.compress(bytes(1 + min(width, 1 << 16) * channels)) if idat is None else idat
+    return PNG_SIGNATURE + png_ihdr(width, height, 8, colour_type) + png_chunk(b'IDAT', idat) + png_chunk(b'IEND', b'')
+
+
+def png_with_crc(kind, crc):
+    """A sound 8 x 8 PNG with the CRC of its chunk `kind` replaced."""
+    sound = png(gradient(8, 8, 3))
+    at = sound.index(kind) - 4
+    length = struct.unpack('>I', sound[at:at + 4])[0]
+    end = at + 8 + length
+    return sound[:end] + struct.pack('>I', crc) + sound[end + 4:]
+
+
+def jpeg_claim(width, height):
+    """A JPEG of one 8 x 8 block whose frame header claims width x height."""
+    return jpeg(gradient(8, 8, 3), claimed_size=(width, height))
+
+
+def tiff_claim(width, height, strip=b'\x00' * 64, compression=1, samples=1, photometric=TIFF_BLACK_IS_ZERO):
+    return tiff([TiffPage(width, height, samples, photometric=photometric, compression=compression, strip=strip)])
+
+
+def tiff_page_loop():
+    """A single page whose next-directory link points back at itself."""
+    data = bytearray(tiff([TiffPage(WIDE, 4, 3, strip=tiff_samples(gradient(WIDE, 4, 3)))]))
+    first = struct.unpack('<I', data[4:8])[0]
+    count = struct.unpack('<H', data[first:first + 2])[0]
+    struct.pack_into('<I', data, first + 2 + 12 * count, first)
+    return bytes(data)
+
+
+def tiff_strip_past_end():
+    page = TiffPage(16, 16, 3, strip=b'', tags={273: (TIFF_LONG, [1 << 20]), 279: (TIFF_LONG, [768])})
+    return tiff([page])
+
+
+def cut(data, fraction):
+    return data[:int(len(data) * fraction)]
+
+
+# Files the host reads are wider than the 160 columns the filter needs.
+WIDE = 200
+SOUND_PNG = png(gradient(64, 64, 3))
+SOUND_JPEG = jpeg(gradient(24, 16, 3))
+SOUND_TIFF = tiff([TiffPage(16, 16, 3, strip=tiff_samples(gradient(16, 16, 3)))])
+PALETTE = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (250, 250, 250)]
+
+# The files the host must refuse or read; what it does with each is in expected.tsv.
+HOSTILE = {
+    'empty.png': b'',
+    'not-an-image.png': b'this is a text file with the name of an image\n',
+    'png-signature-only.png': PNG_SIGNATURE,
+    'png-truncated-header.png': cut(SOUND_PNG, 0.02),
+    'png-truncated-pixels.png': cut(SOUND_PNG, 0.5),
+    'png-without-end.png': SOUND_PNG[:-12],
+    'png-bad-header-crc.png': png_with_crc(b'IHDR', 0),
+    'png-bad-pixel-crc.png': png_with_crc(b'IDAT', 0),
+    'png-zero-width.png': png_claim(0, 8),
+    'png-1x1000000.png': png_claim(1, 1_000_000),
+    'png-1000000x1.png': png_claim(1_000_000, 1),
+    'png-40000x40000.png': png_claim(40_000, 40_000),
+    'png-over-pixel-limit.png': png_claim(16_385, 16_385),
+    'png-bomb-over-limit.png': png_claim(20_000, 20_000, idat=zeros_stream(20_001 * 100)),
+    'png-bomb-within-limit.png': png_claim(16_384, 16_384, PNG_RGBA, idat=zeros_stream((4 * 16_384 + 1) * 64)),
+    'png-chunk-length-absurd.png': PNG_SIGNATURE + png_ihdr(8, 8) + struct.pack('>I', 0x7FFFFFF0) + b'IDAT' + bytes(32),
+    'png-16-bit.png': png(gradient(8, 8, 3), bit_depth=16),
+    'png-palette.png': png([[(x % 4,) for x in range(WIDE)] for _ in range(4)], PNG_PALETTE, bit_depth=2,
+                           palette=PALETTE),
+    'png-palette-index-beyond.png': png([[(x % 8,) for x in range(WIDE)] for _ in range(4)], PNG_PALETTE,
+                                        bit_depth=4, palette=PALETTE),
+    'png-grey-alpha.png': png(gradient(WIDE, 4, 2), PNG_GREY_ALPHA),
+    'jpeg-truncated-header.jpg': cut(SOUND_JPEG, 0.05),
+    'jpeg-truncated-scan.jpg': cut(SOUND_JPEG, 0.7),
+    'jpeg-no-frame.jpg': b'\xff\xd8\xff\xd9',
+    'jpeg-1x65000.jpg': jpeg_claim(1, 65_000),
+    'jpeg-40000x40000.jpg': jpeg_claim(40_000, 40_000),
+    'jpeg-bomb-within-limit.jpg': jpeg_claim(16_384, 16_384),
+    'jpeg-12-bit.jpg': SOUND_JPEG.replace(b'\xff\xc0\x00\x11\x08', b'\xff\xc0\x00\x11\x0c', 1),
+    'jpeg-cmyk.jpg': jpeg(gradient(WIDE, 8, 4), adobe_transform=0),
+    'tiff-truncated-header.tif': b'II*\x00\x08\x00',
+    'tiff-page-loop.tif': tiff_page_loop(),
+    'tiff-strip-past-end.tif': tiff_strip_past_end(),
+    'tiff-1x1000000.tif': tiff_claim(1, 1_000_000),
+    'tiff-40000x40000.tif': tiff_claim(40_000, 40_000),
+    'tiff-bomb-over-limit.tif': tiff_claim(20_000, 20_000, zlib.compress(bytes(20_000 * 64), 9), TIFF_DEFLATE),
+    'tiff-16-bit.tif': tiff([TiffPage(8, 8, 3, bits=16, strip=tiff_samples(gradient(8, 8, 3), 16))]),
+    'tiff-multi-page.tif': tiff([TiffPage(8, 8, 3, strip=tiff_samples(gradient(8, 8, 3))),
+                                 TiffPage(4, 4, 3, strip=tiff_samples(gradient(4, 4, 3)))]),
+    'tiff-cmyk.tif': tiff([TiffPage(WIDE, 4, 4, photometric=TIFF_SEPARATED,
+                                    strip=tiff_samples(gradient(WIDE, 4, 4)))]),
+    'tiff-lab.tif': tiff([TiffPage(WIDE, 4, 3, photometric=TIFF_CIELAB, strip=tiff_samples(gradient(WIDE, 4, 3)))]),
+    'tiff-palette.tif': tiff([TiffPage(WIDE, 4, 1, photometric=TIFF_PALETTE, strip=bytes(i % 4 for i in range(WIDE * 4)),
+                                       tags={320: (TIFF_SHORT, [v * 257 for v in range(256)] * 3)})]),
+}
+
+# Sound images that only seed the fuzz targets.
+SEEDS = {
+    'sound-rgb.png': SOUND_PNG,
+    'sound-rgba-interlaced.png': png(gradient(13, 9, 4), PNG_RGBA, interlace=1),
+    'sound-grey-1-bit.png': png([[((x + y) % 2,) for x in range(9)] for y in range(5)], PNG_GREY, bit_depth=1),
+    'sound-palette-transparency.png': png([[(x % 4,) for x in range(6)] for _ in range(6)], PNG_PALETTE,
+                                          palette=PALETTE, transparency=b'\x00\x80'),
+    'sound-rgb.jpg': SOUND_JPEG,
+    'sound-grey.jpg': jpeg(gradient(16, 9, 1)),
+    'sound-rgb.tif': SOUND_TIFF,
+    'sound-rgba-deflate.tif': tiff([TiffPage(8, 8, 4, extra_samples=[2], compression=TIFF_DEFLATE,
+                                             strip=zlib.compress(tiff_samples(gradient(8, 8, 4))))]),
+}
+
+SUFFIX_CORPUS = {'.png': 'png_reader', '.jpg': 'jpeg_reader', '.tif': 'tiff_reader'}
+
+
+def main():
+    for name, content in HOSTILE.items():
+        (HERE / name).write_bytes(content)
+    for name, content in {**HOSTILE, **SEEDS}.items():
+        if content:
+            folder = CORPUS / SUFFIX_CORPUS[pathlib.Path(name).suffix]
+            folder.mkdir(exist_ok=True)
+            (folder / name).write_bytes(content)
+
+
+if __name__ == '__main__':
+    main()

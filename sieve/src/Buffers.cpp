@@ -46,7 +46,7 @@ int16_t SieveBuffers::allocate(const FilterRecord* record, int32_t planeColumns,
     const size_t n = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     const int32_t listCapacity = static_cast<int32_t>(n / 4 + 1);
     int16_t error = allocateWorkBuffer(record, n, plane);
-    if (!error) error = allocateWorkBuffer(record, n * sizeof(ZoneNode), nodes);
+    if (!error) error = allocateWorkBuffer(record, n * ZonePlane::kBytesPerPixel, zones);
     if (!error) error = minima.allocate(record, listCapacity, static_cast<int32_t>(n));
     if (!error) error = maxima.allocate(record, listCapacity, static_cast<int32_t>(n));
     if (!error && twoPass) error = allocateWorkBuffer(record, n, pass0);
@@ -56,7 +56,7 @@ int16_t SieveBuffers::allocate(const FilterRecord* record, int32_t planeColumns,
 }
 
 void SieveBuffers::release() {
-    releaseWorkBuffers(host, plane, nodes, pass0, pass1);
+    releaseWorkBuffers(host, plane, zones, pass0, pass1);
     minima.release();
     maxima.release();
 }

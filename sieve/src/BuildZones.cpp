@@ -3,10 +3,10 @@
 // breadth-first flood from its root, looking left, right, up and down, so the
 // member order is the order in which the flood finds the pixels.
 //
-// A first pass over the plane writes each node's value and its neighbour
+// A first pass over the plane writes each cell's value and its neighbour
 // bits: low nibble the directions to another value (the edge bits), high
 // nibble the directions to an equal value, which the flood follows and clears.
-// Unvisited nodes carry kUnvisited in link; a root's link ends as −area.
+// Unvisited pixels carry kUnvisited in link; a root's link ends as −area.
 #include <limits>
 
 #include "kivo/sieve/Sieve.h"
@@ -30,7 +30,9 @@ void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
         const uint8_t* line = plane + static_cast<size_t>(row) * columns;
         const uint8_t* above = row > 0 ? line - columns : nullptr;
         const uint8_t* below = row + 1 < rows ? line + columns : nullptr;
-        ZoneNode* node = zones.nodes + static_cast<size_t>(row) * columns;
+        const size_t first = static_cast<size_t>(row) * columns;
+        ZoneCell* cell = zones.cells + first;
+        int32_t* link = zones.link + first;
         for (int32_t column = 0; column < columns; ++column) {
             const uint8_t value = line[column];
             uint8_t bits = 0;
@@ -38,9 +40,8 @@ void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
             if (column + 1 < columns) bits |= sideBits(value, line[column + 1], kEdgeRight);
             if (above) bits |= sideBits(value, above[column], kEdgeUp);
             if (below) bits |= sideBits(value, below[column], kEdgeDown);
-            node[column].value = value;
-            node[column].edges = bits;
-            node[column].link = kUnvisited;
+            cell[column] = ZoneCell{value, bits};
+            link[column] = kUnvisited;
         }
     }
 }
@@ -49,29 +50,31 @@ void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
 
 void buildZones(const ZonePlane& zones, const uint8_t* plane) {
     writeNeighbourBits(zones, plane);
-    ZoneNode* nodes = zones.nodes;
+    int32_t* link = zones.link;
+    int32_t* next = zones.nextMember;
+    ZoneCell* cells = zones.cells;
     const int32_t n = zones.pixels();
     for (int32_t root = 0; root < n; ++root) {
-        if (nodes[root].link != kUnvisited) continue;
-        nodes[root].link = root;
-        nodes[root].nextMember = -1;
+        if (link[root] != kUnvisited) continue;
+        link[root] = root;
+        next[root] = -1;
         int32_t tail = root, area = 0;
-        for (int32_t pixel = root; pixel >= 0; pixel = nodes[pixel].nextMember) {
+        for (int32_t pixel = root; pixel >= 0; pixel = next[pixel]) {
             ++area;
-            const uint8_t same = nodes[pixel].edges >> kSameShift;
-            nodes[pixel].edges &= kEdgeBits;
+            const uint8_t same = cells[pixel].edges >> kSameShift;
+            cells[pixel].edges &= kEdgeBits;
             if (!same) continue;
             for (int d = 0; d < kDirections; ++d) {
                 if (!(same & (1 << d))) continue;
                 const int32_t neighbour = pixel + zones.offsets[d];
-                if (nodes[neighbour].link != kUnvisited) continue;
-                nodes[neighbour].link = root;
-                nodes[neighbour].nextMember = -1;
-                nodes[tail].nextMember = neighbour;
+                if (link[neighbour] != kUnvisited) continue;
+                link[neighbour] = root;
+                next[neighbour] = -1;
+                next[tail] = neighbour;
                 tail = neighbour;
             }
         }
-        nodes[root].link = -area;
+        link[root] = -area;
     }
 }
 

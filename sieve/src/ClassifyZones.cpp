@@ -2,7 +2,8 @@
 // distinct neighbouring zone (the first met in member order), chains the
 // members that keep edge bits into the zone's boundary list (the root always
 // first), and lists the zone as a minimum when all its neighbours are higher
-// or as a maximum when all are lower.
+// or as a maximum when all are lower. The boundary list overwrites the member
+// list it is built from only behind the walk.
 #include "NeighbourScan.h"
 #include "kivo/sieve/Sieve.h"
 
@@ -12,21 +13,22 @@ int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList
                       uint8_t kind) {
     minima.clear();
     maxima.clear();
-    ZoneNode* nodes = zones.nodes;
+    ZoneCell* cells = zones.cells;
+    int32_t* boundary = zones.nextBoundary;
     const int32_t n = zones.pixels();
     for (int32_t root = 0; root < n; ++root) {
-        if (!isRoot(nodes[root])) continue;
-        const int32_t area = areaOf(nodes[root]);
+        if (!zones.isRoot(root)) continue;
+        const int32_t area = zones.areaOf(root);
         if (kind == kKindBoth && area == 1) {
-            nodes[root].nextBoundary = -1;
+            boundary[root] = -1;
             continue;
         }
-        const uint8_t value = nodes[root].value;
+        const uint8_t value = cells[root].value;
         bool higher = false, lower = false;
         int32_t first = -1, last = -1;  // the boundary ring after the root
-        for (int32_t pixel = root; pixel >= 0; pixel = nodes[pixel].nextMember) {
+        for (int32_t pixel = root; pixel >= 0; pixel = zones.nextMember[pixel]) {
             const uint8_t bits = keepOneEdgePerZone(zones, pixel, neighbours, [&](int32_t neighbour) {
-                if (nodes[neighbour].value > value)
+                if (cells[neighbour].value > value)
                     higher = true;
                 else
                     lower = true;
@@ -35,13 +37,13 @@ int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList
                 if (last < 0)
                     first = pixel;
                 else
-                    nodes[last].nextBoundary = pixel;
+                    boundary[last] = pixel;
                 last = pixel;
             }
         }
-        neighbours.reset(nodes);
-        if (last >= 0) nodes[last].nextBoundary = first;
-        nodes[root].nextBoundary = last;
+        neighbours.reset(cells);
+        if (last >= 0) boundary[last] = first;
+        boundary[root] = last;
         if (higher && !lower) {
             if (int16_t error = minima.append(root)) return error;
             minima.lowerMinArea(area);

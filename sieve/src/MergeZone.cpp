@@ -31,45 +31,40 @@ struct Targets {
 };
 
 // Joins zone other into zone root: root's link counts both areas, other's
-// members name root, the member list becomes root, other's members, root's
-// former members, and the boundary list root's list followed by other's.
-void joinZones(ZoneNode* nodes, int32_t root, int32_t other) {
-    ZoneNode& r = nodes[root];
-    ZoneNode& o = nodes[other];
-    r.link += o.link;
-    int32_t lastMember = other;
-    for (int32_t pixel = other; pixel >= 0; pixel = nodes[pixel].nextMember) {
-        nodes[pixel].link = root;
-        lastMember = pixel;
-    }
-    nodes[lastMember].nextMember = r.nextMember;
-    r.nextMember = other;
+// root links to root, and the boundary list becomes root's list followed by
+// other's.
+void joinZones(const ZonePlane& zones, int32_t root, int32_t other) {
+    int32_t* link = zones.link;
+    int32_t* boundary = zones.nextBoundary;
+    link[root] += link[other];
+    link[other] = root;
 
     // other's list as a plain chain other → … → otherLast.
-    const int32_t otherTail = o.nextBoundary;
+    const int32_t otherTail = boundary[other];
     int32_t otherLast = other;
     if (otherTail >= 0) {
-        o.nextBoundary = nodes[otherTail].nextBoundary;
+        boundary[other] = boundary[otherTail];
         otherLast = otherTail;
     }
-    const int32_t rootTail = r.nextBoundary;
-    nodes[otherLast].nextBoundary = rootTail >= 0 ? nodes[rootTail].nextBoundary : other;
-    if (rootTail >= 0) nodes[rootTail].nextBoundary = other;
-    r.nextBoundary = otherLast;
+    const int32_t rootTail = boundary[root];
+    boundary[otherLast] = rootTail >= 0 ? boundary[rootTail] : other;
+    if (rootTail >= 0) boundary[rootTail] = other;
+    boundary[root] = otherLast;
 }
 
 }  // namespace
 
 int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours) {
-    ZoneNode* nodes = zones.nodes;
-    const int value = nodes[zone].value;
+    ZoneCell* cells = zones.cells;
+    int32_t* boundary = zones.nextBoundary;
+    const int value = cells[zone].value;
     Targets lower(-1), higher(256);
-    neighbours.reset(nodes);
-    neighbours.insert(nodes, zone);
+    neighbours.reset(cells);
+    neighbours.insert(cells, zone);
 
     auto scan = [&](int32_t pixel) {
         return keepOneEdgePerZone(zones, pixel, neighbours, [&](int32_t neighbour) {
-            const int w = nodes[neighbour].value;
+            const int w = cells[neighbour].value;
             if (w > value)
                 higher.offer(neighbour, w, w < higher.value);
             else
@@ -78,25 +73,25 @@ int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours
     };
 
     scan(zone);  // the root stays first whatever its bits
-    const int32_t tail = nodes[zone].nextBoundary;
+    const int32_t tail = boundary[zone];
     if (tail >= 0) {
         int32_t previous = tail;
-        for (int32_t pixel = nodes[tail].nextBoundary;;) {
+        for (int32_t pixel = boundary[tail];;) {
             const bool last = pixel == tail;
-            const int32_t next = nodes[pixel].nextBoundary;
+            const int32_t next = boundary[pixel];
             if (scan(pixel)) {
                 previous = pixel;
             } else if (last) {
-                nodes[zone].nextBoundary = previous == pixel ? -1 : previous;
-                nodes[previous].nextBoundary = next;
+                boundary[zone] = previous == pixel ? -1 : previous;
+                boundary[previous] = next;
             } else {
-                nodes[previous].nextBoundary = next;
+                boundary[previous] = next;
             }
             if (last) break;
             pixel = next;
         }
     }
-    neighbours.reset(nodes);
+    neighbours.reset(cells);
 
     if (lower.count == 0 && higher.count == 0) return 0;             // no neighbour: the whole plane
     if (lower.count && higher.count && lower.value != value) return 0;  // neither minimum nor maximum
@@ -105,15 +100,15 @@ int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours
     int32_t root = zone;
     for (int i = 0; i < targets.count; ++i) {
         const int32_t other = targets.zones[i];
-        if (areaOf(nodes[other]) > areaOf(nodes[root])) {
-            joinZones(nodes, other, root);
+        if (zones.areaOf(other) > zones.areaOf(root)) {
+            joinZones(zones, other, root);
             root = other;
         } else {
-            joinZones(nodes, root, other);
+            joinZones(zones, root, other);
         }
     }
-    nodes[root].value = static_cast<uint8_t>(targets.value);
-    return areaOf(nodes[root]);
+    cells[root].value = static_cast<uint8_t>(targets.value);
+    return zones.areaOf(root);
 }
 
 }  // namespace kivo::sieve

@@ -4,19 +4,17 @@
 namespace kivo::sieve {
 
 void renderZones(const ZonePlane& zones, uint8_t* plane) {
-    const ZoneNode* nodes = zones.nodes;
     const int32_t n = zones.pixels();
-    for (int32_t i = 0; i < n; ++i) plane[i] = nodes[rootOf(nodes, i)].value;
+    for (int32_t i = 0; i < n; ++i) plane[i] = zones.cells[zones.rootOf(i)].value;
 }
 
 void renderZones(const ZonePlane& zones, const PixelMap& destination, int16_t plane) {
-    const ZoneNode* nodes = zones.nodes;
     uint8_t* data = mapBytes(destination);
     int32_t i = 0;
     for (int32_t row = 0; row < zones.rows; ++row) {
         uint8_t* sample = data + static_cast<ptrdiff_t>(row) * destination.rowStride + plane;
         for (int32_t column = 0; column < zones.columns; ++column, ++i, sample += destination.pixelStride)
-            *sample = nodes[rootOf(nodes, i)].value;
+            *sample = zones.cells[zones.rootOf(i)].value;
     }
 }
 

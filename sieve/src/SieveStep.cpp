@@ -18,14 +18,13 @@ struct ListWalk {
     bool done() const { return read >= list.count; }
     void visit(const ZonePlane& zones, NeighbourSet& neighbours, int32_t area) {
         const int32_t zone = list.roots[read++];
-        const ZoneNode& node = zones.nodes[zone];
-        int32_t size = isRoot(node) ? areaOf(node) : 0;
+        int32_t size = zones.isRoot(zone) ? zones.areaOf(zone) : 0;
         int32_t kept = zone;
         if (size == 0) return;
         if (size <= area) {
             size = mergeZone(zones, zone, neighbours);
             if (size == 0) return;
-            kept = rootOf(zones.nodes, zone);
+            kept = zones.rootOf(zone);
         }
         list.roots[write++] = kept;
         list.lowerMinArea(size);

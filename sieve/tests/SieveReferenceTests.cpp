@@ -88,8 +88,8 @@ TEST(SieveReference, AtMost256TargetsPerMerge) {
     for (int32_t area : {599, 600, 601, 2000, 3000, 4000})
         for (uint8_t kind : {'m', 'c', 'N'}) expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', area, 0});
     // Through the building blocks: the merge joins exactly 256 teeth.
-    std::vector<sieve::ZoneNode> nodes(plane.size());
-    sieve::ZonePlane zones(nodes.data(), columns, rows);
+    std::vector<uint8_t> storage(plane.size() * sieve::ZonePlane::kBytesPerPixel);
+    sieve::ZonePlane zones(storage.data(), columns, rows);
     sieve::ExtremumList minima, maxima;
     ASSERT_EQ(minima.allocate(nullptr, 16, columns * rows), 0);
     ASSERT_EQ(maxima.allocate(nullptr, 16, columns * rows), 0);
@@ -100,7 +100,7 @@ TEST(SieveReference, AtMost256TargetsPerMerge) {
     ASSERT_EQ(minima.count, 1);
     EXPECT_EQ(sieve::mergeZone(zones, line, neighbours), 600 + 256 * 4);
     int joined = 0;
-    for (int32_t c = 0; c < columns; c += 2) joined += sieve::rootOf(zones.nodes, columns + c) == sieve::rootOf(zones.nodes, line);
+    for (int32_t c = 0; c < columns; c += 2) joined += zones.rootOf(columns + c) == zones.rootOf(line);
     EXPECT_EQ(joined, 256);
     minima.release();
     maxima.release();

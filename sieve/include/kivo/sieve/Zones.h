@@ -2,8 +2,7 @@
 // the neighbour set, and the buffers that hold them for one plane.
 //
 // A zone is a 4-connected set of pixels that render with one grey level. Its
-// root is one of its pixels; every other pixel names the root directly (flat
-// labels), so finding a pixel's zone is one read.
+// root is one of its pixels, found from any other pixel through the links.
 #pragma once
 
 #include <cstddef>
@@ -30,49 +29,65 @@ inline constexpr uint8_t kModeSinglePass = 'l';
 inline constexpr uint8_t kModeSmallBack = 's';    // small details put back
 inline constexpr uint8_t kModeBand = 'b';         // the band between the two areas
 
-// One pixel's node, a packed record of 14 bytes, stored in pixel order
-// (index = row × columns + column).
+// The zone data of one plane, 10 bytes per pixel in three arrays indexed by
+// pixel (index = row × columns + column), so that the scans, which are bound
+// by memory latency, touch dense arrays:
 //
-//   value         grey level; meaningful at a zone's root.
-//   edges         low four bits: EdgeBit directions to another zone. While a
-//                 classification or merge runs, bit 7 of a root marks its
-//                 zone as a member of the neighbour set.
-//   link          at a root, minus the zone's area; elsewhere the root's index.
-//   nextMember    next pixel of the zone, −1 at the end; the list starts at the root.
-//   nextBoundary  the zone's boundary list: the root, then the pixels that still
+//   link          at a root, minus the zone's area; elsewhere a pixel of the
+//                 same zone nearer its root (a union-find forest: zones are
+//                 joined by linking one root under the other, and lookups
+//                 halve the paths they follow).
+//   nextMember    while zones are built and classified: the next pixel of the
+//                 zone, −1 at the end, the list starting at the root.
+//   nextBoundary  the same array, which classification turns zone by zone into
+//                 the zone's boundary list: the root, then the pixels that still
 //                 carry edge bits, in list order. It is kept as a ring so that
 //                 two lists join in constant time: the root holds the ring's
 //                 last pixel (−1 when the root is alone), each other pixel the
 //                 next one, and the last pixel the first one after the root.
-#pragma pack(push, 1)
-struct ZoneNode {
+//   cells         value (the grey level; meaningful at a zone's root) and edges:
+//                 low four bits the EdgeBit directions to another zone; while a
+//                 classification or merge runs, bit 7 of a root marks its zone
+//                 as a member of the neighbour set.
+struct ZoneCell {
     uint8_t value;
     uint8_t edges;
-    int32_t link;
-    int32_t nextMember;
-    int32_t nextBoundary;
 };
-#pragma pack(pop)
-static_assert(sizeof(ZoneNode) == 14, "the zone node is a packed 14-byte record");
 
-inline bool isRoot(const ZoneNode& node) { return node.link < 0; }
-inline int32_t rootOf(const ZoneNode* nodes, int32_t pixel) {
-    return nodes[pixel].link < 0 ? pixel : nodes[pixel].link;
-}
-inline int32_t areaOf(const ZoneNode& root) { return -root.link; }
-
-// One plane's nodes with its geometry and the direction offsets in edge-bit
-// order: left, right, up, down.
 struct ZonePlane {
-    ZoneNode* nodes = nullptr;
+    int32_t* link = nullptr;
+    int32_t* nextMember = nullptr;
+    int32_t* nextBoundary = nullptr;
+    ZoneCell* cells = nullptr;
     int32_t columns = 0;
     int32_t rows = 0;
-    int32_t offsets[kDirections] = {};
+    int32_t offsets[kDirections] = {};  // in edge-bit order: left, right, up, down
+
+    static constexpr size_t kBytesPerPixel = 2 * sizeof(int32_t) + sizeof(ZoneCell);
 
     ZonePlane() = default;
-    ZonePlane(ZoneNode* zoneNodes, int32_t planeColumns, int32_t planeRows)
-        : nodes(zoneNodes), columns(planeColumns), rows(planeRows), offsets{-1, 1, -planeColumns, planeColumns} {}
+    // Lays the arrays out in storage of kBytesPerPixel × columns × rows bytes.
+    ZonePlane(void* storage, int32_t planeColumns, int32_t planeRows)
+        : columns(planeColumns), rows(planeRows), offsets{-1, 1, -planeColumns, planeColumns} {
+        const size_t n = static_cast<size_t>(planeColumns) * static_cast<size_t>(planeRows);
+        link = static_cast<int32_t*>(storage);
+        nextMember = nextBoundary = link + n;
+        cells = reinterpret_cast<ZoneCell*>(nextBoundary + n);
+    }
     int32_t pixels() const { return columns * rows; }
+    bool isRoot(int32_t pixel) const { return link[pixel] < 0; }
+    // Follows the links to the root, halving the path on the way.
+    int32_t rootOf(int32_t pixel) const {
+        while (link[pixel] >= 0) {
+            const int32_t parent = link[pixel];
+            const int32_t grandparent = link[parent];
+            if (grandparent < 0) return parent;
+            link[pixel] = grandparent;
+            pixel = grandparent;
+        }
+        return pixel;
+    }
+    int32_t areaOf(int32_t root) const { return -link[root]; }
 };
 
 // The zones that are regional minima (or maxima), in the order the sieve
@@ -117,13 +132,13 @@ class NeighbourSet {
 public:
     static constexpr uint8_t kMark = 0x80;
 
-    bool contains(const ZoneNode* nodes, int32_t root) const { return nodes[root].edges & kMark; }
-    void insert(ZoneNode* nodes, int32_t root) {
-        nodes[root].edges |= kMark;
+    bool contains(const ZoneCell* cells, int32_t root) const { return cells[root].edges & kMark; }
+    void insert(ZoneCell* cells, int32_t root) {
+        cells[root].edges |= kMark;
         marked_.push_back(root);
     }
-    void reset(ZoneNode* nodes) {
-        for (int32_t root : marked_) nodes[root].edges &= static_cast<uint8_t>(~kMark);
+    void reset(ZoneCell* cells) {
+        for (int32_t root : marked_) cells[root].edges &= static_cast<uint8_t>(~kMark);
         marked_.clear();
     }
 
@@ -132,7 +147,7 @@ private:
 };
 
 // Everything the sieve of one plane needs, allocated once per run and reused
-// plane after plane: the working plane, the nodes, both extremum lists, and
+// plane after plane: the working plane, the zone arrays, both extremum lists, and
 // for the two-pass modes the renderings of pass 0 and pass 1. Buffers come
 // from the host's buffer services when offered, else from the heap; the
 // destructor releases whatever is still held, on every path.
@@ -141,7 +156,7 @@ struct SieveBuffers {
     int32_t columns = 0;
     int32_t rows = 0;
     WorkBuffer plane;
-    WorkBuffer nodes;
+    WorkBuffer zones;
     WorkBuffer pass0;
     WorkBuffer pass1;
     ExtremumList minima;
@@ -157,7 +172,7 @@ struct SieveBuffers {
     int16_t allocate(const FilterRecord* record, int32_t planeColumns, int32_t planeRows, bool twoPass);
     void release();
 
-    ZonePlane zonePlane() { return ZonePlane(reinterpret_cast<ZoneNode*>(nodes.data), columns, rows); }
+    ZonePlane zonePlane() { return ZonePlane(zones.data, columns, rows); }
     uint8_t* workingPlane() { return plane.data; }
 };
 

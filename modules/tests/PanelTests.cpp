@@ -94,6 +94,13 @@ TEST_F(EffectPanels, OpeningAPanelShowsItsParametersAndSchedulesExactlyOneRefres
         // Without parameters a panel writes no edit and asks for no refresh.
         {"Radial Screen", nullptr, 15, {{1000, "Radial Screen"}}, 0},
         {"Radial Blur", nullptr, 15, {{1000, "Radial Blur"}}, 0},
+        {"Gaussian Blur", "40;", 29, {{1053, "40"}}, 1},
+        {"Directional Blur", "13,0;", 65,
+         {{1053, "13"}, {1054, "0"}, {1057, "                       Horizontal                    "},
+          {1058, "                         Vertical                     "}}, 1},
+        {"Spread White", nullptr, 29, {{1053, "0"}}, 1},
+        {"Spread Black", "100;", 29, {{1053, "100"}}, 1},
+        {"Unsharp Mask", "7,5,30;", 89, {{1053, "7"}, {1054, "5"}, {1061, "30"}, {1057, " Contrast "}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.effect);
@@ -122,27 +129,48 @@ TEST_F(EffectPanels, OpeningAPanelShowsItsParametersAndSchedulesExactlyOneRefres
 TEST_F(EffectPanels, EditsStoreTheirNumberClampedToTheBoundsAndRewriteAClampedOne) {
     struct Case {
         const char* effect;
+        const char* settings;
         int32_t edit;
         const char* typed;
         size_t field;
         int64_t stored;
         const char* shown;
+        int32_t trackbar;
+        int32_t thumb;
     };
+    const char* sieveSettings = "115,109,109,500,40;";
     const Case cases[] = {
-        {"Simplifier One", 1025, "20000", kAreaField, kMaxArea, "10000"},
-        {"Simplifier Two", 1006, "123456", kSmallAreaField, kMaxArea, "10000"},
-        {"Simplifier HSV", 1025, "777", kAreaField, 777, "777"},
-        {"Radial Simplifier", 1025, "99999", kAreaField, kMaxArea, "10000"},
-        // A cleared edit stores 0 and stays empty.
-        {"Simplifier One", 1025, "", kAreaField, 0, ""},
-        {"Simplifier Two", 1006, "", kSmallAreaField, 0, ""},
+        // Typing above the bound: the bound, written back.
+        {"Simplifier One", sieveSettings, 1025, "20000", kAreaField, kMaxArea, "10000", 1019, 35},
+        {"Simplifier Two", sieveSettings, 1006, "123456", kSmallAreaField, kMaxArea, "10000", 1018, 35},
+        {"Radial Simplifier", sieveSettings, 1025, "99999", kAreaField, kMaxArea, "10000", 1019, 35},
+        {"Gaussian Blur", "4;", 1053, "150", 0, 100, "100", 1063, 100},
+        {"Directional Blur", "0,0;", 1054, "555", 1, 100, "100", 1052, 100},
+        {"Unsharp Mask", "1,0,1;", 1061, "250", 2, 100, "100", 1060, 100},
+        // Below the bound: the bound.
+        {"Unsharp Mask", "5,0,1;", 1053, "0", 0, 1, "1", 1063, 1},
+        // Within the bounds: as typed. A linear thumb stands at the value
+        // rounded down to a multiple of 4, an area thumb on the logarithmic scale,
+        // Unsharp Mask's thumbs at the value itself.
+        {"Simplifier HSV", sieveSettings, 1025, "777", kAreaField, 777, "777", 1019, 26},
+        {"Gaussian Blur", "0;", 1053, "13", 0, 13, "13", 1063, 12},
+        {"Directional Blur", "0,0;", 1054, "13", 1, 13, "13", 1052, 12},
+        {"Spread White", "0;", 1053, "37", 0, 37, "37", 1063, 36},
+        {"Spread Black", "0;", 1053, "99", 0, 99, "99", 1063, 96},
+        {"Unsharp Mask", "1,0,1;", 1054, "7", 1, 7, "7", 1052, 7},
+        // A cleared edit stores 0 and stays empty, even below the lower bound.
+        {"Simplifier One", sieveSettings, 1025, "", kAreaField, 0, "", 1019, 0},
+        {"Simplifier Two", sieveSettings, 1006, "", kSmallAreaField, 0, "", 1018, 0},
+        {"Directional Blur", "30,30;", 1053, "", 0, 0, "", 1063, 0},
+        {"Unsharp Mask", "5,4,20;", 1053, "", 0, 0, "", 1063, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.effect) + " " + std::to_string(c.edit) + " '" + c.typed + "'");
-        open(c.effect, "115,109,109,500,40;");
+        open(c.effect, c.settings);
         EXPECT_TRUE(*c.typed ? typeText(control(c.edit), c.typed) : clearText(control(c.edit)));
         EXPECT_EQ(value(c.field), c.stored);
         EXPECT_EQ(text(c.edit), c.shown);
+        EXPECT_EQ(thumb(c.trackbar), c.thumb);
         EXPECT_EQ(host->answers.back(), 0);
     }
 }
@@ -169,6 +197,13 @@ TEST_F(EffectPanels, TrackbarsAndUpDownsKeepTheirValuesWithinTheBounds) {
         {"Simplifier HSV", "115,109,109,10000,0;", spin(1010, true), kAreaField, kMaxArea, 1025, "10000"},
         {"Radial Simplifier", "108,109,109,10000,0;", spin(1010, false), kAreaField, kMaxArea - 1, 1025, "9999"},
         {"Simplifier Two", "115,109,109,500,0;", spin(1005, true), kSmallAreaField, 1, 1006, "1"},
+        {"Gaussian Blur", "100;", spin(1055, true), 0, 100, 1053, "100"},
+        {"Spread Black", "0;", spin(1055, false), 0, 0, 1053, "0"},
+        {"Unsharp Mask", "10,10,100;", spin(1062, true), 2, 100, 1061, "100"},
+        {"Unsharp Mask", "10,10,100;", spin(1055, false), 0, 9, 1053, "9"},
+        // A linear trackbar stands for its position.
+        {"Directional Blur", "0,0;", move(1052, 50), 1, 50, 1054, "50"},
+        {"Unsharp Mask", "1,0,1;", move(1060, 63), 2, 63, 1061, "63"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.effect) + " " + c.settings);
@@ -261,6 +296,10 @@ TEST_F(EffectPanels, EveryEditComboAndTrackbarChangeRestartsTheMainDialogsRefres
         {"Simplifier Two", "combo", [](EffectPanels& t) { return pickComboItem(t.control(1028), 1); }},
         {"Simplifier HSV", "trackbar", [](EffectPanels& t) { return moveTrackbar(t.control(1019), 20); }},
         {"Radial Simplifier", "up-down", [](EffectPanels& t) { return spinUpDown(t.control(1010), true); }},
+        {"Gaussian Blur", "edit", [](EffectPanels& t) { return typeText(t.control(1053), "9"); }},
+        {"Directional Blur", "trackbar", [](EffectPanels& t) { return moveTrackbar(t.control(1052), 33); }},
+        {"Spread White", "up-down", [](EffectPanels& t) { return spinUpDown(t.control(1055), true); }},
+        {"Unsharp Mask", "trackbar", [](EffectPanels& t) { return moveTrackbar(t.control(1063), 4); }},
         {"Simplifier One", "mode radio", [](EffectPanels& t) {
              t.clickHidden(1014);
              return true;

@@ -1,11 +1,21 @@
 #include "SharpenEffect.h"
 
 #include "SharpenImage.h"
+#include "SharpenPanel.h"
 #include "kivo/separable/PreviewRadius.h"
 
 namespace kivo {
 
-SharpenEffect::SharpenEffect(int32_t, int32_t, int32_t flags) : Effect(kName, kDialogId, flags) {}
+// Every thumb position is a value: the thumbs stand at the value itself.
+SharpenEffect::SharpenEffect(int32_t, int32_t, int32_t flags) : ParameterPanelEffect(kName, kDialogId, flags) {
+    controls.numeric = {
+        {&contrast, contrastMinimum, contrastMaximum, kContrastTrackbar, kContrastEdit, kContrastUpDown,
+         SliderMapping::exact},
+        {&radius, radiusMinimum, radiusMaximum, kRadiusTrackbar, kRadiusEdit, kRadiusUpDown, SliderMapping::exact},
+        {&threshold, thresholdMinimum, thresholdMaximum, kThresholdTrackbar, kThresholdEdit, kThresholdUpDown,
+         SliderMapping::exact},
+    };
+}
 
 bool SharpenEffect::loadSettings() {
     contrast = static_cast<int32_t>(readInt());

@@ -3,11 +3,11 @@
 // threshold. The kernel length grows by 2 for every 2 units of radius.
 #pragma once
 
-#include "kivo/framework/Effect.h"
+#include "kivo/framework/ParameterPanelEffect.h"
 
 namespace kivo {
 
-class SharpenEffect final : public Effect {
+class SharpenEffect final : public ParameterPanelEffect {
 public:
     static constexpr const char* kName = "Unsharp Mask";
     static constexpr int16_t kDialogId = 118;

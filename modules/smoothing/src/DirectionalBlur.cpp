@@ -1,11 +1,19 @@
 #include "DirectionalBlur.h"
 
+#include "SmoothingPanels.h"
 #include "kivo/separable/BlurPasses.h"
 #include "kivo/separable/PreviewRadius.h"
 
 namespace kivo {
 
-DirectionalBlur::DirectionalBlur(int32_t, int32_t, int32_t flags) : Effect(kName, kDialogId, flags) {}
+DirectionalBlur::DirectionalBlur(int32_t, int32_t, int32_t flags) : ParameterPanelEffect(kName, kDialogId, flags) {
+    controls.numeric = {
+        {&horizontalRadius, radiusMinimum, radiusMaximum, kRadiusTrackbar, kRadiusEdit, kRadiusUpDown,
+         SliderMapping::linear},
+        {&verticalRadius, radiusMinimum, radiusMaximum, kVerticalTrackbar, kVerticalEdit, kVerticalUpDown,
+         SliderMapping::linear},
+    };
+}
 
 bool DirectionalBlur::loadSettings() {
     horizontalRadius = static_cast<int32_t>(readInt());

@@ -2,11 +2,11 @@
 // and along columns (Vertical), each picking its own kernel.
 #pragma once
 
-#include "kivo/framework/Effect.h"
+#include "kivo/framework/ParameterPanelEffect.h"
 
 namespace kivo {
 
-class DirectionalBlur final : public Effect {
+class DirectionalBlur final : public ParameterPanelEffect {
 public:
     static constexpr const char* kName = "Directional Blur";
     static constexpr int16_t kDialogId = 115;

@@ -1,11 +1,15 @@
 #include "GaussianBlur.h"
 
+#include "SmoothingPanels.h"
 #include "kivo/separable/BlurPasses.h"
 #include "kivo/separable/PreviewRadius.h"
 
 namespace kivo {
 
-GaussianBlur::GaussianBlur(int32_t, int32_t, int32_t flags) : Effect(kName, kDialogId, flags) {}
+GaussianBlur::GaussianBlur(int32_t, int32_t, int32_t flags) : ParameterPanelEffect(kName, kDialogId, flags) {
+    controls.numeric = {
+        {&radius, radiusMinimum, radiusMaximum, kRadiusTrackbar, kRadiusEdit, kRadiusUpDown, SliderMapping::linear}};
+}
 
 bool GaussianBlur::loadSettings() {
     radius = static_cast<int32_t>(readInt());

@@ -2,11 +2,11 @@
 // columns, its length growing by 2 for every 4 units of radius.
 #pragma once
 
-#include "kivo/framework/Effect.h"
+#include "kivo/framework/ParameterPanelEffect.h"
 
 namespace kivo {
 
-class GaussianBlur final : public Effect {
+class GaussianBlur final : public ParameterPanelEffect {
 public:
     static constexpr const char* kName = "Gaussian Blur";
     static constexpr int16_t kDialogId = 117;

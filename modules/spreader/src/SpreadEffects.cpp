@@ -1,11 +1,15 @@
 #include "SpreadEffects.h"
 
+#include "SpreadPanels.h"
 #include "kivo/separable/PreviewRadius.h"
 
 namespace kivo {
 
 SpreadEffect::SpreadEffect(const char* effectName, int16_t templateId, int32_t flags, Extremum extremum)
-    : Effect(effectName, templateId, flags), extremum_(extremum) {}
+    : ParameterPanelEffect(effectName, templateId, flags), extremum_(extremum) {
+    controls.numeric = {
+        {&radius, radiusMinimum, radiusMaximum, kRadiusTrackbar, kRadiusEdit, kRadiusUpDown, SliderMapping::linear}};
+}
 
 bool SpreadEffect::loadSettings() {
     radius = static_cast<int32_t>(readInt());

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "SpreadImage.h"
-#include "kivo/framework/Effect.h"
+#include "kivo/framework/ParameterPanelEffect.h"
 
 namespace kivo {
 
-class SpreadEffect : public Effect {
+class SpreadEffect : public ParameterPanelEffect {
 public:
     // Settings text: radius.
     bool loadSettings() override;

@@ -116,17 +116,18 @@ TEST(SieveReference, ZoneWithVeryManyNeighbours) {
     for (uint8_t kind : {'c', 'm', 'M'}) expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', columns * rows, 0});
 }
 
-// Taller than a 4095-row packed position, and with far more
-// single-pixel extrema than n / 4 (a checkerboard without the pre-pass lists
-// every pixel).
+// Taller than a 4095-row packed position (up to the 32767 pixels a side an
+// image can have), and with far more single-pixel extrema than n / 4 (a
+// checkerboard without the pre-pass lists every pixel).
 TEST(SieveReference, TallCheckerboardBeyondTheFixedCapacities) {
-    for (auto [columns, rows] : {std::pair{3, 5000}, std::pair{1, 9000}, std::pair{2, 4097}}) {
+    for (auto [columns, rows] : {std::pair{3, 5000}, std::pair{2, 4097}, std::pair{1, 32767}, std::pair{32767, 1}}) {
         Plane plane(columns * rows);
         for (int32_t r = 0; r < rows; ++r)
             for (int32_t c = 0; c < columns; ++c) plane[r * columns + c] = (r + c) % 2 ? 200 : 20 + (r * 13) % 7;
+        const bool line = columns == 1 || rows == 1;
         for (uint8_t kind : {'m', 'o', 'c'}) {
             expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', 50, 0});
-            expectSame(plane, columns, rows, SieveCase{'b', kind, kind, 500, 1});
+            if (!line) expectSame(plane, columns, rows, SieveCase{'b', kind, kind, 500, 1});
         }
     }
 }

@@ -31,8 +31,11 @@ struct Plane {
     std::vector<Node> nodes;
     int offsets[4];
     std::set<int> set;
+    std::vector<int> boundaryEnd;  // the last pixel of each root's boundary list
 
-    Plane(int c, int r) : columns(c), rows(r), n(c * r), nodes(static_cast<size_t>(c) * r), offsets{-1, 1, -c, c} {}
+    Plane(int c, int r)
+        : columns(c), rows(r), n(c * r), nodes(static_cast<size_t>(c) * r), offsets{-1, 1, -c, c},
+          boundaryEnd(static_cast<size_t>(c) * r) {}
 
     bool inside(int pixel, int d) const {
         int row = pixel / columns, column = pixel % columns;
@@ -106,6 +109,7 @@ void classify(Plane& z, List& minima, List& maxima, uint8_t kind) {
         if (kind == 'm' && area == 1) {
             z.nodes[i].link = -1;
             z.nodes[i].nextBoundary = -1;
+            z.boundaryEnd[i] = i;
             continue;
         }
         z.set.clear();
@@ -133,6 +137,7 @@ void classify(Plane& z, List& minima, List& maxima, uint8_t kind) {
             }
         }
         z.nodes[i].link = -area;
+        z.boundaryEnd[i] = last;
         List* list = higher && !lower ? &minima : lower && !higher ? &maxima : nullptr;
         if (!list) continue;
         if (!list->entries.empty()) list->entries.back().next = static_cast<int>(list->entries.size());
@@ -150,9 +155,8 @@ void join(Plane& z, int root, int other) {
     }
     z.nodes[lastMember].nextMember = z.nodes[root].nextMember;
     z.nodes[root].nextMember = other;
-    int end = root;
-    while (z.nodes[end].nextBoundary != -1) end = z.nodes[end].nextBoundary;
-    z.nodes[end].nextBoundary = other;
+    z.nodes[z.boundaryEnd[root]].nextBoundary = other;
+    z.boundaryEnd[root] = z.boundaryEnd[other];
 }
 
 int merge(Plane& z, int zone) {
@@ -194,6 +198,7 @@ int merge(Plane& z, int zone) {
             previous = b;
         b = next;
     }
+    z.boundaryEnd[zone] = previous;
     if (maxLow == -1 && minHigh == 256) return 0;
     if (maxLow != -1 && minHigh != 256 && maxLow != v) return 0;
     int value = maxLow == -1 ? minHigh : maxLow;

@@ -124,7 +124,9 @@ TEST_F(TonetintModule, OneColourPlaneTurnsWhiteAndKeepsTheOtherPlanes) {
         for (int32_t r = 0; r < 9; ++r)
             for (int32_t c = 0; c < 11; ++c) {
                 EXPECT_EQ(image.at(r, c, 0), 255);
-                if (planes == 2) EXPECT_EQ(image.at(r, c, 1), source.at(r, c, 1));
+                if (planes == 2) {
+                    EXPECT_EQ(image.at(r, c, 1), source.at(r, c, 1));
+                }
             }
     }
 }

@@ -7,10 +7,14 @@ void thousandthSumsAvx2(const uint8_t* const* taps, const BlurKernel& kernel, in
                         int32_t* sums);
 #endif
 
+// Symmetric taps share their weight, and two running sums halve the chain of
+// additions: the sum is exact in any order.
 double exactSum(const uint8_t* const* taps, const BlurKernel& kernel, int32_t i) {
-    double sum = 0;
-    for (int32_t k = 0; k < kernel.length; ++k) sum += taps[k][i] * static_cast<double>(kernel.weights[k]);
-    return sum;
+    const int32_t n = kernel.length, half = (n - 1) / 2;
+    double sums[2] = {taps[half][i] * static_cast<double>(kernel.weights[half]), 0.0};
+    for (int32_t k = 0; k < half; ++k)
+        sums[k & 1] += (taps[k][i] + taps[n - 1 - k][i]) * static_cast<double>(kernel.weights[k]);
+    return sums[0] + sums[1];
 }
 
 void thousandthSumsPortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,

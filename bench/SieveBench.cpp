@@ -7,12 +7,18 @@
 // each run the bench prints the time, Mpixel/s per plane and the peak of the
 // work buffers the run held through the host's buffer services. The buffer
 // accounting is the host's view, which is what the memory check estimates.
+//
+// Side by side, the bench hands the first plane of each crop to the peer
+// script beside it (a max-tree area opening and closing, one thread), run by
+// the Python named in KIVO_PEER_PYTHON (default: Debian's /usr/bin/python3,
+// with the package python3-skimage); set it to "none" to skip the peer.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -107,6 +113,32 @@ struct BufferAccount {
     static int32_t space() { return 1 << 30; }
 };
 
+// Writes plane 0 of image as a binary PGM file; answers its path.
+std::string writeFirstPlane(const Image& image) {
+    char path[] = "/tmp/sieve_bench_XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0) return {};
+    FILE* file = fdopen(descriptor, "wb");
+    std::fprintf(file, "P5 %d %d 255\n", image.columns, image.rows);
+    std::vector<uint8_t> plane(static_cast<size_t>(image.rows) * image.columns);
+    for (size_t i = 0; i < plane.size(); ++i) plane[i] = image.rgb[i * 3];
+    std::fwrite(plane.data(), 1, plane.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+void runPeer(const Image& image) {
+    const char* python = std::getenv("KIVO_PEER_PYTHON");
+    const std::string interpreter = python ? python : "/usr/bin/python3";
+    if (interpreter == "none") return;
+    const std::string plane = writeFirstPlane(image);
+    if (plane.empty()) return;
+    const std::string command = interpreter + " " + SIEVE_PEER_SCRIPT + " " + plane + " 10 1000 100000";
+    std::fflush(stdout);
+    if (std::system(command.c_str()) != 0) std::printf("peer: not run (%s)\n", command.c_str());
+    std::remove(plane.c_str());
+}
+
 struct Case {
     const char* label;
     uint8_t mode, kind, smallKind;
@@ -159,6 +191,7 @@ int main(int argc, char** argv) {
                         c.smallArea, n / 1e6, seconds, n * 3 / seconds / 1e6, BufferAccount::peak / 1e6,
                         19 * n / 1e6, result ? " error" : "");
         }
+        runPeer(image);
     }
     return 0;
 }

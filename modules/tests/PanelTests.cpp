@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PanelHost.h"
+#include "SimplifierThree.h"
 #include "kivo/framework/ParameterControls.h"
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Controls.h"
@@ -94,6 +95,8 @@ TEST_F(EffectPanels, OpeningAPanelShowsItsParametersAndSchedulesExactlyOneRefres
         // Without parameters a panel writes no edit and asks for no refresh.
         {"Radial Screen", nullptr, 15, {{1000, "Radial Screen"}}, 0},
         {"Radial Blur", nullptr, 15, {{1000, "Radial Blur"}}, 0},
+        {"Simplifier Three", "108,6,100,1000,10000;", 94,
+         {{1025, "100"}, {1015, "1000"}, {1006, "10000"}, {1031, "Inner"}, {1020, "Regions"}}, 1},
         {"Gaussian Blur", "40;", 29, {{1053, "40"}}, 1},
         {"Directional Blur", "13,0;", 65,
          {{1053, "13"}, {1054, "0"}, {1057, "                       Horizontal                    "},
@@ -144,6 +147,7 @@ TEST_F(EffectPanels, EditsStoreTheirNumberClampedToTheBoundsAndRewriteAClampedOn
         {"Simplifier One", sieveSettings, 1025, "20000", kAreaField, kMaxArea, "10000", 1019, 35},
         {"Simplifier Two", sieveSettings, 1006, "123456", kSmallAreaField, kMaxArea, "10000", 1018, 35},
         {"Radial Simplifier", sieveSettings, 1025, "99999", kAreaField, kMaxArea, "10000", 1019, 35},
+        {"Simplifier Three", "108,4,1,10,100;", 1015, "20000", 3, kMaxArea, "10000", 1011, 35},
         {"Gaussian Blur", "4;", 1053, "150", 0, 100, "100", 1063, 100},
         {"Directional Blur", "0,0;", 1054, "555", 1, 100, "100", 1052, 100},
         {"Unsharp Mask", "1,0,1;", 1061, "250", 2, 100, "100", 1060, 100},
@@ -161,6 +165,7 @@ TEST_F(EffectPanels, EditsStoreTheirNumberClampedToTheBoundsAndRewriteAClampedOn
         // A cleared edit stores 0 and stays empty, even below the lower bound.
         {"Simplifier One", sieveSettings, 1025, "", kAreaField, 0, "", 1019, 0},
         {"Simplifier Two", sieveSettings, 1006, "", kSmallAreaField, 0, "", 1018, 0},
+        {"Simplifier Three", "108,4,1,10,100;", 1006, "", 4, 0, "", 1018, 0},
         {"Directional Blur", "30,30;", 1053, "", 0, 0, "", 1063, 0},
         {"Unsharp Mask", "5,4,20;", 1053, "", 0, 0, "", 1063, 1},
     };
@@ -197,6 +202,8 @@ TEST_F(EffectPanels, TrackbarsAndUpDownsKeepTheirValuesWithinTheBounds) {
         {"Simplifier HSV", "115,109,109,10000,0;", spin(1010, true), kAreaField, kMaxArea, 1025, "10000"},
         {"Radial Simplifier", "108,109,109,10000,0;", spin(1010, false), kAreaField, kMaxArea - 1, 1025, "9999"},
         {"Simplifier Two", "115,109,109,500,0;", spin(1005, true), kSmallAreaField, 1, 1006, "1"},
+        {"Simplifier Three", "108,4,1,10,100;", move(1011, 0), 3, 0, 1015, "0"},
+        {"Simplifier Three", "108,4,1,10,10000;", spin(1005, true), 4, kMaxArea, 1006, "10000"},
         {"Gaussian Blur", "100;", spin(1055, true), 0, 100, 1053, "100"},
         {"Spread Black", "0;", spin(1055, false), 0, 0, 1053, "0"},
         {"Unsharp Mask", "10,10,100;", spin(1062, true), 2, 100, 1061, "100"},
@@ -228,6 +235,8 @@ TEST_F(EffectPanels, KindCombosStoreAndShowTheirLetters) {
         {"Simplifier Two", 1028, 2, kSmallKindField, 'c'},
         {"Simplifier HSV", 1029, 1, kKindField, 'o'},
         {"Radial Simplifier", 1029, 0, kKindField, 'm'},
+        {"Simplifier Three", 1029, 4, 1, 2},  // "Low": the coarsest segmentation
+        {"Simplifier Three", 1029, 0, 1, 6},  // "High"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.effect) + " " + std::to_string(c.combo));
@@ -243,6 +252,32 @@ TEST_F(EffectPanels, KindCombosStoreAndShowTheirLetters) {
     open("Simplifier Two", "115,120,109,0,0;");
     EXPECT_EQ(ui::comboSelection(control(1029)), ui::kNoItem);
     EXPECT_EQ(ui::comboItemText(control(1029), 2), "Dark");
+    // Simplifier Three's sensitivities 6 … 2 are its items 0 … 4; others select none.
+    open("Simplifier Three", "108,3,1,10,100;");
+    EXPECT_EQ(ui::comboSelection(control(1029)), 3);
+    EXPECT_EQ(ui::comboItemText(control(1029), 3), "Med Low");
+    open("Simplifier Three", "108,7,1,10,100;");
+    EXPECT_EQ(ui::comboSelection(control(1029)), ui::kNoItem);
+}
+
+TEST_F(EffectPanels, SimplifierThreesRegionsCheckBoxShowsTheZonesInThePreview) {
+    open("Simplifier Three");
+    auto& three = static_cast<banded::SimplifierThree&>(*effect);
+    EXPECT_EQ(ui::isDialogButtonChecked(panel, 1020), ui::kUnchecked);
+    for (int32_t expected : {1, 0}) {
+        host->refreshes = 0;
+        EXPECT_TRUE(click(control(1020)));
+        EXPECT_EQ(three.showRegions, expected);
+        EXPECT_EQ(host->answers.back(), 0);
+        advanceClock(kRefreshDelay);
+        EXPECT_EQ(host->refreshes, 1);
+    }
+    // Reopened, the box does not show the stored state.
+    three.showRegions = 1;
+    ui::destroyWindow(panel);
+    panel = host->openPanel(*effect);
+    EXPECT_EQ(ui::isDialogButtonChecked(panel, 1020), ui::kUnchecked);
+    EXPECT_EQ(three.showRegions, 1);
 }
 
 TEST_F(EffectPanels, TheHiddenModeRadiosSwitchTheSmallAreaAndTheCaptions) {
@@ -296,6 +331,8 @@ TEST_F(EffectPanels, EveryEditComboAndTrackbarChangeRestartsTheMainDialogsRefres
         {"Simplifier Two", "combo", [](EffectPanels& t) { return pickComboItem(t.control(1028), 1); }},
         {"Simplifier HSV", "trackbar", [](EffectPanels& t) { return moveTrackbar(t.control(1019), 20); }},
         {"Radial Simplifier", "up-down", [](EffectPanels& t) { return spinUpDown(t.control(1010), true); }},
+        {"Simplifier Three", "middle edit", [](EffectPanels& t) { return typeText(t.control(1015), "50"); }},
+        {"Simplifier Three", "sensitivity", [](EffectPanels& t) { return pickComboItem(t.control(1029), 1); }},
         {"Gaussian Blur", "edit", [](EffectPanels& t) { return typeText(t.control(1053), "9"); }},
         {"Directional Blur", "trackbar", [](EffectPanels& t) { return moveTrackbar(t.control(1052), 33); }},
         {"Spread White", "up-down", [](EffectPanels& t) { return spinUpDown(t.control(1055), true); }},

@@ -1,5 +1,6 @@
 #include "SimplifierThree.h"
 
+#include "SimplifierThreePanel.h"
 #include "SimplifyInZones.h"
 #include "kivo/framework/ImageHelpers.h"
 #include "kivo/sieve/SieveEffect.h"
@@ -13,11 +14,17 @@ int32_t share(double fraction, int32_t maxArea) { return static_cast<int32_t>(fr
 }  // namespace
 
 SimplifierThree::SimplifierThree(int32_t width, int32_t height, int32_t flags)
-    : Effect("Simplifier Three", kSimplifierThreeTemplate, flags),
+    : ParameterPanelEffect("Simplifier Three", kSimplifierThreeTemplate, flags),
       innerArea(share(kInnerShare, width * height)),
       middleArea(share(kMiddleShare, width * height)),
       outerArea(share(kOuterShare, width * height)),
-      maxArea(width * height) {}
+      maxArea(width * height) {
+    controls.numeric = {
+        {&innerArea, 0, maxArea, kInnerTrackbar, kInnerEdit, kInnerUpDown, SliderMapping::area},
+        {&middleArea, 0, maxArea, kMiddleTrackbar, kMiddleEdit, kMiddleUpDown, SliderMapping::area},
+        {&outerArea, 0, maxArea, kOuterTrackbar, kOuterEdit, kOuterUpDown, SliderMapping::area},
+    };
+}
 
 bool SimplifierThree::loadSettings() {
     mode = readByte();

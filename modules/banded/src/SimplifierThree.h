@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kivo/framework/Effect.h"
+#include "kivo/framework/ParameterPanelEffect.h"
 
 namespace kivo::banded {
 
@@ -17,7 +17,7 @@ inline constexpr double kInnerShare = 0.0001;
 inline constexpr double kMiddleShare = 0.001;
 inline constexpr double kOuterShare = 0.01;
 
-class SimplifierThree : public Effect {
+class SimplifierThree : public ParameterPanelEffect {
 public:
     SimplifierThree(int32_t width, int32_t height, int32_t flags);
 
@@ -27,6 +27,8 @@ public:
     // three areas by the square of the preview scale for this call.
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
+    int initPanel(ui::WindowHandle panelWindow, ui::WParam wParam, ui::LParam lParam) override;
+    int onCommand(ui::WParam wParam, ui::LParam lParam) override;
 
     // Settings, in their order; mode is kept for the settings text only.
     uint8_t mode = 'l';

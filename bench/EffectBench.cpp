@@ -2,13 +2,16 @@
 // 12-megapixel RGB photograph, each created from its module and run as the
 // filter runs it (one map as source and destination, heap work memory), side
 // by side with peer operations timed on the same image in the same run.
-// It prints figures and never fails on time.
+// Then the blurs end to end through the host program: a PNG file read, the
+// filter run with the Stack from the data file of a private install folder,
+// the PNG file written, with the share of each. It prints figures and never
+// fails on time.
 //
 //   effect_bench [--photo IMAGE] [--runs N] [--no-peers]
 //
 // The photograph is IMAGE (default: the bundled sample) resized to
 // 4000 × 3000; without the peers' Python a synthetic photo-like image stands
-// in for it.
+// in for it (and the end-to-end runs, which need its PNG writer, are left out).
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -164,6 +167,86 @@ double timeEffect(Effect& effect, const Photo& photo, int32_t runs) {
     return best;
 }
 
+struct EndToEnd {
+    const char* stack;
+    const char* label;
+};
+
+const EndToEnd kEndToEnd[] = {
+    {"Gaussian Blur,4;", "Gaussian Blur 4"},
+    {"Gaussian Blur,40;", "Gaussian Blur 40"},
+    {"Gaussian Blur,100;", "Gaussian Blur 100"},
+    {"Directional Blur,100,0;", "Directional Blur 100/0"},
+};
+
+struct Timings {
+    double read = INFINITY, filter = INFINITY, write = INFINITY;
+    double total() const { return read + filter + write; }
+};
+
+// The best of runs of the host program on photo with the Stack in the data
+// file of the install folder plugin; false when it does not run.
+bool timeEndToEnd(const std::filesystem::path& plugin, const std::string& stack, const std::string& photo,
+                  const std::string& output, int32_t runs, Timings& best) {
+    const std::string window = "7";
+    for (int32_t i = 0; i < runs; ++i) {
+        std::ofstream(plugin / "Data" / "KivoStack.dat") << window << ":0:1:1:Custom:" << stack;
+        const std::string line =
+            run(shellQuoted(KIVO_FILTERHOST) + " run --timings --plugin " + shellQuoted((plugin / "KivoStack.8bf").string()) +
+                " --host-window " + window + " " + shellQuoted(photo) + " " + shellQuoted(output) + " 2>&1");
+        Timings timings;
+        const size_t at = line.find(": read ");
+        if (at == std::string::npos ||
+            std::sscanf(line.c_str() + at, ": read %lf s, filter %lf s, write %lf s", &timings.read, &timings.filter,
+                        &timings.write) != 3)
+            return false;
+        if (timings.total() < best.total()) best = timings;
+    }
+    return true;
+}
+
+// A private install folder: the filter and its modules, an empty Data.
+bool makeInstallFolder(const std::filesystem::path& plugin) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(plugin / "Data", error);
+    fs::create_directories(plugin / "KivoPlgs", error);
+    fs::copy_file(KIVO_PLUGIN_DIR "/KivoStack.8bf", plugin / "KivoStack.8bf", error);
+    if (error) return false;
+    for (const auto& module : fs::directory_iterator(KIVO_MODULE_DIR, error))
+        if (module.path().extension() == ".plug") fs::copy_file(module.path(), plugin / "KivoPlgs" / module.path().filename(), error);
+    return !error;
+}
+
+void printEndToEnd(const std::string& peerScript, const std::filesystem::path& ppm, double megapixels,
+                   int32_t runs) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("kivo-bench-" + std::to_string(getpid()));
+    const fs::path png = folder / "photo.png";
+    if (!fs::exists(KIVO_FILTERHOST) || !makeInstallFolder(folder / "plugin") ||
+        run(std::string(kPeerPython) + " " + shellQuoted(peerScript) + " png " + shellQuoted(ppm.string()) + " " +
+            shellQuoted(png.string()) + " && echo ok")
+            .empty()) {
+        std::printf("\n(no end-to-end figures: the host program, the filter or the PNG writer is missing)\n");
+        fs::remove_all(folder);
+        return;
+    }
+    std::printf("\nend to end through the host program (PNG in and out, level 1):\n");
+    std::printf("%-34s %8s %9s   %-14s %-14s %s\n", "Stack", "seconds", "Mpixel/s", "read", "filter", "write");
+    for (const EndToEnd& c : kEndToEnd) {
+        Timings best;
+        if (!timeEndToEnd(folder / "plugin", c.stack, png.string(), (folder / "out.png").string(), runs, best)) {
+            std::printf("%-34s (the host program did not run)\n", c.label);
+            continue;
+        }
+        const double total = best.total();
+        std::printf("%-34s %8.3f %9.1f", c.label, total, megapixels / total);
+        for (double part : {best.read, best.filter, best.write}) std::printf("   %.3f s %3.0f%%", part, 100 * part / total);
+        std::printf("\n");
+    }
+    fs::remove_all(folder);
+}
+
 std::string kernelText() {
     const kivo::BlurKernel& kernel = *kivo::findBlurKernel(kivo::kMaxKernelLength);
     std::ostringstream text;
@@ -232,7 +315,6 @@ int main(int argc, char** argv) {
             const size_t tab = line.find('\t');
             if (tab != std::string::npos) peerSeconds[line.substr(0, tab)] = std::stod(line.substr(tab + 1));
         }
-        std::filesystem::remove(ppm);
         if (peerSeconds.empty()) std::printf("(no peer figures: run bench/setup.sh for the peers' packages)\n\n");
     }
 
@@ -257,5 +339,9 @@ int main(int argc, char** argv) {
         if (first) std::printf("\n");
     }
     std::printf("\nratio: our time over the peer's (below 1: faster than the peer)\n");
+    if (peers) {
+        printEndToEnd(peerScript, ppm, megapixels, runs);
+        std::filesystem::remove(ppm);
+    }
     return 0;
 }

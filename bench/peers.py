@@ -2,6 +2,7 @@
 """Peer figures for the effect benchmark, each on one thread.
 
   peers.py photo SOURCE WIDTH HEIGHT OUT.ppm   resize a photograph into a binary PPM
+  peers.py png IMAGE.ppm OUT.png               the same image as a PNG file (fast level 1)
   peers.py time IMAGE.ppm KERNEL               time the peer operations on it
 
 KERNEL is the 51-tap blur kernel, its weights separated by commas. 'time'
@@ -75,6 +76,10 @@ def peer_operations(image, kernel):
 def main(arguments):
     if len(arguments) == 6 and arguments[1] == "photo":
         photo(arguments[2], int(arguments[3]), int(arguments[4]), arguments[5])
+    elif len(arguments) == 4 and arguments[1] == "png":
+        image = cv2.cvtColor(read_ppm(arguments[2]), cv2.COLOR_RGB2BGR)
+        if not cv2.imwrite(arguments[3], image, [cv2.IMWRITE_PNG_COMPRESSION, 1]):
+            sys.exit(f"cannot write {arguments[3]}")
     elif len(arguments) == 4 and arguments[1] == "time":
         image = read_ppm(arguments[2])
         kernel = np.array([float(w) for w in arguments[3].split(",")], np.float32)

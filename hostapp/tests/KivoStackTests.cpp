@@ -1,11 +1,13 @@
 // The real filter, KivoStack.8bf, run through filterhost on image files: a
 // copy of the install folder per test, so that its data file is the test's own.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "TestSupport.h"
 #include "images/ImageFile.h"
+#include "kivo/framework/Effect.h"
 
 namespace kivo::hostapp::test {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kInstallFolder = KIVO_PLUGIN_DIR;
+const std::string kSamplePhoto = KIVO_SAMPLE_PHOTO;
 const char* const kTooSmall =
     "[Error] The current image is too small for Kivo to process. Please enlarge the image canvas size";
 
@@ -133,6 +136,81 @@ TEST_F(KivoStackTest, AMultichannelDocumentIsRefusedByTheBlur) {
     EXPECT_EQ(result.status, 6);
     EXPECT_NE(result.err.find("-30101 unsupported image mode"), std::string::npos) << result.err;
     EXPECT_FALSE(exists(folder_.path("out.png")));
+}
+
+// Applies an effect to the document as the filter does, but straight from its
+// module: created by its factory, given its settings text, one process call
+// on a map of the document's pixels. False when the module or the effect is
+// missing or the effect answers an error.
+bool applyFromModule(const std::string& modulePath, const std::string& name, const std::string& settings,
+                     Document& document) {
+    void* library = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    bool applied = false;
+    if (auto addPlugins = reinterpret_cast<AddPluginsProc>(dlsym(library, kAddPluginsExport))) {
+        const PluginList* list = nullptr;
+        addPlugins(&list);
+        for (const PluginEntry& entry : *list)
+            if (entry.name == name) {
+                Effect* effect = entry.factory(document.width, document.height, 0);
+                effect->setSettings(settings);
+                effect->loadSettings();
+                PixelMap map{};
+                map.version = 1;
+                map.bottom = document.height;
+                map.right = document.width;
+                map.imageMode = document.imageMode;
+                map.rowStride = static_cast<int32_t>(document.rowBytes());
+                map.pixelStride = document.planes;
+                map.planeStride = 1;
+                map.data = document.pixels.data();
+                FilterRecord record{};
+                applied = effect->process(&record, &map, &map, false, nullptr, 0) == 0;
+                effect->destroy(1);
+                break;  // a module kept loaded appends its entries again
+            }
+    }
+    dlclose(library);
+    return applied;
+}
+
+// The spreads and the unsharp mask on the bundled photograph, each alone and
+// together in one Stack: what comes through the whole chain (the Stack from
+// the data file, the image pass, the host's buffer services, the image files)
+// is what the effects make of the same pixels straight from their modules.
+TEST_F(KivoStackTest, SpreadsAndUnsharpMaskOnThePhotographGiveTheirModulesBytes) {
+    struct Step {
+        const char* module;
+        const char* effect;
+        const char* settings;
+    };
+    const std::vector<std::vector<Step>> stacks = {
+        {{"Spreader.plug", "Spread White", "100;"}},
+        {{"Spreader.plug", "Spread Black", "100;"}},
+        {{"Crispen.plug", "Unsharp Mask", "3,10,4;"}},
+        {{"Spreader.plug", "Spread White", "8;"},
+         {"Crispen.plug", "Unsharp Mask", "10,2,1;"},
+         {"Spreader.plug", "Spread Black", "250;"}},
+    };
+    const Document photo = readImageFile(kSamplePhoto);
+    for (const auto& stack : stacks) {
+        std::string text, label;
+        Document expected = photo;
+        bool built = true;
+        for (const Step& step : stack) {
+            text += std::string(step.effect) + "," + step.settings;
+            label += text + " ";
+            built = built && hasModule(step.module) &&
+                    applyFromModule(plugin() + "/KivoPlgs/" + step.module, step.effect, step.settings, expected);
+        }
+        if (!built) GTEST_SKIP() << "the modules Spreader and Crispen are not built";
+        seedStack("31", text);
+        ProcessResult result = run({"--host-window", "31", kSamplePhoto, folder_.path("out.png")});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const Document filtered = readImageFile(folder_.path("out.png"));
+        EXPECT_NE(filtered.pixels, photo.pixels) << text;
+        EXPECT_TRUE(filtered.pixels == expected.pixels) << text;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,11 @@
 // filterhost: the host program that stands in for an image editor.
-#include "cli/Commands.h"
+#include <string_view>
 
-int main(int argc, char** argv) { return kivo::hostapp::filterhostMain(argc, argv); }
+#include "cli/Commands.h"
+#include "panel/PanelViewer.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == kivo::hostapp::kPanelCommand)
+        return kivo::hostapp::panelViewerMain(argc, argv);
+    return kivo::hostapp::filterhostMain(argc, argv);
+}

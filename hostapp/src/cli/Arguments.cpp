@@ -12,6 +12,7 @@ std::string usage() {
     return std::string() +
            "usage: filterhost run --plugin FILE.8bf [options] IN OUT [IN OUT ...]\n"
            "       filterhost list DIR\n"
+           "       filterhost panel --plugin FILE.8bf \"EFFECT NAME\" [--png OUT]\n"
            "       filterhost --help | --version\n"
            "\n"
            "run: runs the filter once for every IN OUT pair, all in one process, as an image\n"
@@ -35,6 +36,8 @@ std::string usage() {
            "  --jpeg-quality N    JPEG quality 1-100 (default 90)\n"
            "  --timings           print the time spent reading, filtering and writing\n"
            "list: prints the filters (*.8bf) of DIR from their property lists.\n"
+           "panel: shows one effect's panel, made from the modules beside FILE.8bf, in a window;\n"
+           "with --png (or without a display) draws it into the PNG file OUT.\n"
            "\n"
            "exit status: 0 done; 1 internal error; 2 bad arguments; 3 input unreadable or\n"
            "corrupt; 4 plug-in missing or not a filter; 5 output not written; 6 the filter\n"

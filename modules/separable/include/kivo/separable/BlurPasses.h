@@ -20,8 +20,8 @@ void blurLine(const uint8_t* const* taps, const BlurKernel& kernel, int32_t coun
 void blurLinePortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);
 
 // One pass of kernel n (a length in the table) over the colour planes of
-// source into destination, through its own working copy.
-// 0, -30101 for an image mode without colour planes, or the working copy's
+// source into destination (a line pass, in place).
+// 0, -30101 for an image mode without colour planes, or the work memory's
 // allocation error.
 int16_t blurRows(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n);
 int16_t blurColumns(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n);
@@ -32,7 +32,7 @@ int16_t blurColumns(const FilterRecord* record, const PixelMap& source, const Pi
 // filter passing one map as source and destination). A length below 1
 // (radius −4 or less, from a settings text) selects no kernel and runs no
 // pass, as radius 0 does. Answers the result of the last pass run (0 when
-// none ran), or at once the error of a working copy that could not be made.
+// none ran), or at once the error of work memory that could not be allocated.
 int16_t blurImage(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
                   int32_t rowRadius, int32_t columnRadius);
 

@@ -15,6 +15,11 @@ bool SieveEffect::loadSettings() {
     return true;
 }
 
+SieveEffect::Areas SieveEffect::areasForRun(bool preview, const PreviewInfo* previewInfo) const {
+    if (!preview || !previewInfo) return {area, smallArea};
+    return {areaForPreview(area, previewInfo->scale), areaForPreview(smallArea, previewInfo->scale)};
+}
+
 bool SieveEffect::saveSettings() {
     writeSieveSettings(true);
     return true;

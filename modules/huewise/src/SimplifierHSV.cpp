@@ -29,11 +29,7 @@ int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const F
 // preview scale.
 int16_t SimplifierHSV::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                                const PreviewInfo* previewInfo, int32_t) {
-    int32_t mainArea = area, putBackArea = smallArea;
-    if (preview && previewInfo) {
-        mainArea = sieve::areaForPreview(area, previewInfo->scale);
-        putBackArea = sieve::areaForPreview(smallArea, previewInfo->scale);
-    }
+    const auto [mainArea, putBackArea] = areasForRun(preview, previewInfo);
     return simplifyHSV(*source, *destination, record, true, true, mode, kind, smallKind, mainArea, putBackArea);
 }
 

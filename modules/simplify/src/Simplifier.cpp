@@ -8,11 +8,7 @@ namespace kivo::simplify {
 // this call only.
 int16_t Simplifier::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                             const PreviewInfo* previewInfo, int32_t) {
-    int32_t mainArea = area, putBackArea = smallArea;
-    if (preview && previewInfo) {
-        mainArea = sieve::areaForPreview(area, previewInfo->scale);
-        putBackArea = sieve::areaForPreview(smallArea, previewInfo->scale);
-    }
+    const auto [mainArea, putBackArea] = areasForRun(preview, previewInfo);
     if (mainArea < kSmallestArea) return 0;
     return sieve::simplifyImage(*source, *destination, record, true, true, mode, kind, smallKind, mainArea,
                                 putBackArea);

@@ -17,6 +17,13 @@ public:
     bool loadSettings() override;
     bool saveSettings() override;
 
+    struct Areas {
+        int32_t area, smallArea;
+    };
+    // The areas of one process call: the stored ones, or in the preview both
+    // scaled by the square of the preview scale.
+    Areas areasForRun(bool preview, const PreviewInfo* previewInfo) const;
+
     uint8_t mode;
     uint8_t kind = kKindBoth;
     uint8_t smallKind = kKindBoth;

@@ -97,6 +97,9 @@ TEST_F(EffectPanels, OpeningAPanelShowsItsParametersAndSchedulesExactlyOneRefres
         {"Radial Blur", nullptr, 15, {{1000, "Radial Blur"}}, 0},
         {"Simplifier Three", "108,6,100,1000,10000;", 94,
          {{1025, "100"}, {1015, "1000"}, {1006, "10000"}, {1031, "Inner"}, {1020, "Regions"}}, 1},
+        {"Highlights White", nullptr, 67, {{1025, "1000"}, {1006, "0"}, {1031, "Large detail cut-off"}}, 1},
+        {"Lowlights Black", "98,99,109,500,40;", 67, {{1025, "500"}, {1006, "40"}, {1000, "Lock Sliders"}}, 1},
+        {"Highlights Colour", "98,109,109,1000,0,30,7;", 94, {{1024, "30"}, {1026, "7"}, {1027, "Lock Sliders"}}, 1},
         {"Gaussian Blur", "40;", 29, {{1053, "40"}}, 1},
         {"Directional Blur", "13,0;", 65,
          {{1053, "13"}, {1054, "0"}, {1057, "                       Horizontal                    "},
@@ -148,6 +151,10 @@ TEST_F(EffectPanels, EditsStoreTheirNumberClampedToTheBoundsAndRewriteAClampedOn
         {"Simplifier Two", sieveSettings, 1006, "123456", kSmallAreaField, kMaxArea, "10000", 1018, 35},
         {"Radial Simplifier", sieveSettings, 1025, "99999", kAreaField, kMaxArea, "10000", 1019, 35},
         {"Simplifier Three", "108,4,1,10,100;", 1015, "20000", 3, kMaxArea, "10000", 1011, 35},
+        {"Highlights White", nullptr, 1025, "20000", kAreaField, kMaxArea, "10000", 1019, 100},
+        // The small area is held at the large one, and the large one at the small one.
+        {"Lowlights Black", nullptr, 1006, "5000", kSmallAreaField, 1000, "1000", 1018, 74},
+        {"Highlights Colour", "98,109,109,1000,40,1,10;", 1025, "7", kAreaField, 40, "40", 1019, 40},
         {"Gaussian Blur", "4;", 1053, "150", 0, 100, "100", 1063, 100},
         {"Directional Blur", "0,0;", 1054, "555", 1, 100, "100", 1052, 100},
         {"Unsharp Mask", "1,0,1;", 1061, "250", 2, 100, "100", 1060, 100},
@@ -166,6 +173,7 @@ TEST_F(EffectPanels, EditsStoreTheirNumberClampedToTheBoundsAndRewriteAClampedOn
         {"Simplifier One", sieveSettings, 1025, "", kAreaField, 0, "", 1019, 0},
         {"Simplifier Two", sieveSettings, 1006, "", kSmallAreaField, 0, "", 1018, 0},
         {"Simplifier Three", "108,4,1,10,100;", 1006, "", 4, 0, "", 1018, 0},
+        {"Highlights Colour", "98,109,109,1000,40,1,10;", 1006, "", kSmallAreaField, 0, "", 1018, 0},
         {"Directional Blur", "30,30;", 1053, "", 0, 0, "", 1063, 0},
         {"Unsharp Mask", "5,4,20;", 1053, "", 0, 0, "", 1063, 1},
     };
@@ -204,6 +212,11 @@ TEST_F(EffectPanels, TrackbarsAndUpDownsKeepTheirValuesWithinTheBounds) {
         {"Simplifier Two", "115,109,109,500,0;", spin(1005, true), kSmallAreaField, 1, 1006, "1"},
         {"Simplifier Three", "108,4,1,10,100;", move(1011, 0), 3, 0, 1015, "0"},
         {"Simplifier Three", "108,4,1,10,10000;", spin(1005, true), 4, kMaxArea, 1006, "10000"},
+        {"Highlights White", "98,111,109,1000,0;", move(1019, 0), kAreaField, 0, 1025, "0"},
+        {"Lowlights Black", "98,99,109,10000,0;", spin(1010, true), kAreaField, kMaxArea, 1025, "10000"},
+        {"Lowlights Black", "98,99,109,1000,0;", move(1018, 50), kSmallAreaField, 100, 1006, "100"},
+        {"Highlights Colour", "98,109,109,1000,0,1,10;", move(1020, 55), 5, 55, 1024, "55"},
+        {"Highlights Colour", "98,109,109,1000,0,1,10;", move(1021, 0), 6, 1, 1026, "1"},
         {"Gaussian Blur", "100;", spin(1055, true), 0, 100, 1053, "100"},
         {"Spread Black", "0;", spin(1055, false), 0, 0, 1053, "0"},
         {"Unsharp Mask", "10,10,100;", spin(1062, true), 2, 100, 1061, "100"},
@@ -235,6 +248,9 @@ TEST_F(EffectPanels, KindCombosStoreAndShowTheirLetters) {
         {"Simplifier Two", 1028, 2, kSmallKindField, 'c'},
         {"Simplifier HSV", 1029, 1, kKindField, 'o'},
         {"Radial Simplifier", 1029, 0, kKindField, 'm'},
+        {"Lowlights Black", 1029, 1, kKindField, 'c'},  // "Black"
+        {"Highlights White", 1029, 1, kKindField, 'o'},  // "White"
+        {"Highlights Colour", 1029, 0, kKindField, 'm'},  // "Mid-tones"
         {"Simplifier Three", 1029, 4, 1, 2},  // "Low": the coarsest segmentation
         {"Simplifier Three", 1029, 0, 1, 6},  // "High"
     };
@@ -252,6 +268,13 @@ TEST_F(EffectPanels, KindCombosStoreAndShowTheirLetters) {
     open("Simplifier Two", "115,120,109,0,0;");
     EXPECT_EQ(ui::comboSelection(control(1029)), ui::kNoItem);
     EXPECT_EQ(ui::comboItemText(control(1029), 2), "Dark");
+    // A tone panel shows its letters through its own table: Highlights White has no item for 'c'.
+    open("Lowlights Black");
+    EXPECT_EQ(ui::comboSelection(control(1029)), 1);
+    EXPECT_EQ(ui::comboItemText(control(1029), 1), "Black");
+    open("Highlights White", "98,99,109,1000,0;");
+    EXPECT_EQ(ui::comboSelection(control(1029)), ui::kNoItem);
+    EXPECT_EQ(value(kKindField), 'c');
     // Simplifier Three's sensitivities 6 … 2 are its items 0 … 4; others select none.
     open("Simplifier Three", "108,3,1,10,100;");
     EXPECT_EQ(ui::comboSelection(control(1029)), 3);
@@ -319,6 +342,60 @@ TEST_F(EffectPanels, TheHiddenModeRadiosSwitchTheSmallAreaAndTheCaptions) {
     EXPECT_FALSE(ui::isWindowEnabled(control(1018)));
 }
 
+TEST_F(EffectPanels, OpeningATonePanelPutsTheAreasInOrder) {
+    open("Highlights White", "98,111,109,100,500;");
+    EXPECT_EQ(value(kAreaField), 500);  // raised to the small area
+    EXPECT_EQ(value(kSmallAreaField), 500);
+    EXPECT_EQ(text(1025), "500");
+    EXPECT_EQ(thumb(1019), thumb(1018));
+}
+
+TEST_F(EffectPanels, LockedToneSlidersMoveTogetherAndPinAtTheLockOffset) {
+    struct Panel {
+        const char* effect;
+        int32_t lock;
+    };
+    for (const Panel& p : {Panel{"Highlights White", 1000}, Panel{"Highlights Colour", 1027}}) {
+        SCOPED_TRACE(p.effect);
+        open(p.effect);
+        // Unlocked, each thumb sets its own area: 10000 ^ (position / 100).
+        ASSERT_TRUE(moveTrackbar(control(1019), 60));
+        ASSERT_TRUE(moveTrackbar(control(1018), 50));
+        EXPECT_EQ(value(kAreaField), 251);
+        EXPECT_EQ(value(kSmallAreaField), 100);
+        ASSERT_TRUE(click(control(p.lock)));  // offset 10
+        for (int32_t id : {1025, 1006, 1010, 1005}) EXPECT_FALSE(ui::isWindowEnabled(control(id))) << id;
+        EXPECT_EQ(host->answers.back(), 0);
+
+        struct Move {
+            int32_t trackbar, position;
+            int32_t large, small;  // thumbs afterwards
+            int64_t area, smallArea;
+        };
+        const Move moves[] = {
+            {1019, 90, 90, 80, 3981, 1584},  // the small area passes the old large one
+            {1019, 4, 10, 0, 2, 0},         // below the offset: pinned at the bottom
+            {1018, 95, 100, 90, kMaxArea, 3981},  // pinned at the top
+            {1018, 20, 30, 20, 15, 6},
+        };
+        for (const Move& m : moves) {
+            SCOPED_TRACE(std::to_string(m.trackbar) + " to " + std::to_string(m.position));
+            ASSERT_TRUE(moveTrackbar(control(m.trackbar), m.position));
+            EXPECT_EQ(thumb(1019), m.large);
+            EXPECT_EQ(thumb(1018), m.small);
+            EXPECT_EQ(value(kAreaField), m.area);
+            EXPECT_EQ(value(kSmallAreaField), m.smallArea);
+            EXPECT_EQ(text(1025), std::to_string(m.area));
+            EXPECT_EQ(text(1006), std::to_string(m.smallArea));
+        }
+        ASSERT_TRUE(click(control(p.lock)));
+        for (int32_t id : {1025, 1006, 1010, 1005}) EXPECT_TRUE(ui::isWindowEnabled(control(id))) << id;
+        ASSERT_TRUE(moveTrackbar(control(1019), 50));  // unlocked: the small thumb stays
+        EXPECT_EQ(thumb(1018), 20);
+        EXPECT_EQ(value(kAreaField), 100);
+    }
+}
+
 TEST_F(EffectPanels, EveryEditComboAndTrackbarChangeRestartsTheMainDialogsRefreshTimer) {
     struct Action {
         const char* effect;
@@ -333,6 +410,13 @@ TEST_F(EffectPanels, EveryEditComboAndTrackbarChangeRestartsTheMainDialogsRefres
         {"Radial Simplifier", "up-down", [](EffectPanels& t) { return spinUpDown(t.control(1010), true); }},
         {"Simplifier Three", "middle edit", [](EffectPanels& t) { return typeText(t.control(1015), "50"); }},
         {"Simplifier Three", "sensitivity", [](EffectPanels& t) { return pickComboItem(t.control(1029), 1); }},
+        {"Highlights White", "edit", [](EffectPanels& t) { return typeText(t.control(1025), "77"); }},
+        {"Lowlights Black", "combo", [](EffectPanels& t) { return pickComboItem(t.control(1029), 0); }},
+        {"Highlights Colour", "area trackbar", [](EffectPanels& t) { return moveTrackbar(t.control(1018), 10); }},
+        {"Highlights Colour", "gain trackbar", [](EffectPanels& t) { return moveTrackbar(t.control(1021), 40); }},
+        {"Highlights White", "locked trackbar", [](EffectPanels& t) {
+             return click(t.control(1000)) && moveTrackbar(t.control(1019), 90);
+         }},
         {"Gaussian Blur", "edit", [](EffectPanels& t) { return typeText(t.control(1053), "9"); }},
         {"Directional Blur", "trackbar", [](EffectPanels& t) { return moveTrackbar(t.control(1052), 33); }},
         {"Spread White", "up-down", [](EffectPanels& t) { return spinUpDown(t.control(1055), true); }},

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "kivo/sieve/AreaPairPanel.h"
 #include "kivo/sieve/Tone.h"
 #include "kivo/sieve/ToneEffect.h"
 
@@ -19,6 +20,7 @@ inline constexpr int16_t kLowlightsBlackTemplate = 118;
 // "Filter type": item 0 "Mid-tones" ('m'), item 1 "White" ('o') or "Black" ('c').
 inline constexpr sieve::KindTable kHighlightsWhiteKinds{"moc", "mo"};
 inline constexpr sieve::KindTable kLowlightsBlackKinds{"mc", "mc"};
+inline constexpr int32_t kLockSlidersCheckBox = 1000;
 
 using BandWriterProc = void (*)(const PixelMap& destination, const uint8_t* pass1, const uint8_t* pass0,
                                 int16_t plane);
@@ -28,27 +30,43 @@ public:
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
 
+    // The panel is the tone effects' area pair.
+    int initPanel(ui::WindowHandle panelWindow, ui::WParam, ui::LParam) override {
+        panel = panelWindow;
+        areaPair_.init(panelWindow);
+        return 1;
+    }
+    int onCommand(ui::WParam wParam, ui::LParam) override { return areaPair_.command(wParam); }
+    int onNotify(ui::WParam, ui::NotifyHeader* notification) override { return areaPair_.notify(notification); }
+    int onHScroll(ui::WParam, ui::WindowHandle trackbar) override {
+        areaPair_.hScroll(trackbar);
+        return 1;
+    }
+
 protected:
     MonoToneEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
-                   uint8_t defaultKind, BandWriterProc bandWriter)
-        : ToneEffect(std::move(effectName), templateId, width, height, flags, defaultKind), bandWriter_(bandWriter) {}
+                   uint8_t defaultKind, BandWriterProc bandWriter, sieve::AreaPairSetup panelSetup)
+        : ToneEffect(std::move(effectName), templateId, width, height, flags, defaultKind),
+          bandWriter_(bandWriter),
+          areaPair_(*this, panelSetup) {}
 
 private:
     BandWriterProc bandWriter_;
+    sieve::AreaPairPanel areaPair_;
 };
 
 class HighlightsWhite : public MonoToneEffect {
 public:
     HighlightsWhite(int32_t width, int32_t height, int32_t flags)
         : MonoToneEffect("Highlights White", kHighlightsWhiteTemplate, width, height, flags, sieve::kKindLight,
-                         &sieve::writeBrightBand) {}
+                         &sieve::writeBrightBand, {kHighlightsWhiteKinds, "White", kLockSlidersCheckBox}) {}
 };
 
 class LowlightsBlack : public MonoToneEffect {
 public:
     LowlightsBlack(int32_t width, int32_t height, int32_t flags)
         : MonoToneEffect("Lowlights Black", kLowlightsBlackTemplate, width, height, flags, sieve::kKindDark,
-                         &sieve::writeDarkBand) {}
+                         &sieve::writeDarkBand, {kLowlightsBlackKinds, "Black", kLockSlidersCheckBox}) {}
 };
 
 }  // namespace kivo::tonemono

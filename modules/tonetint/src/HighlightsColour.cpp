@@ -23,7 +23,15 @@ void paintWhite(const PixelMap& map, int32_t planes) {
 }  // namespace
 
 HighlightsColour::HighlightsColour(int32_t width, int32_t height, int32_t flags)
-    : ToneEffect("Highlights Colour", kHighlightsColourTemplate, width, height, flags, sieve::kKindBoth) {}
+    : ToneEffect("Highlights Colour", kHighlightsColourTemplate, width, height, flags, sieve::kKindBoth),
+      areaPair_(*this, {kHighlightsColourKinds, "White", kLockSlidersCheckBox}) {
+    constexpr int32_t noUpDown = -1;
+    strength_.numeric = {
+        {&threshold, kThresholdMinimum, kThresholdMaximum, kThresholdTrackbar, kThresholdEdit, noUpDown,
+         SliderMapping::exact},
+        {&gain, kGainMinimum, kGainMaximum, kGainTrackbar, kGainEdit, noUpDown, SliderMapping::exact},
+    };
+}
 
 bool HighlightsColour::loadSettings() {
     SieveEffect::loadSettings();

@@ -10,6 +10,7 @@
 
 #include "PanelHost.h"
 #include "SimplifierThree.h"
+#include "kivo/framework/Module.h"
 #include "kivo/framework/ParameterControls.h"
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Controls.h"
@@ -283,9 +284,11 @@ TEST_F(EffectPanels, KindCombosStoreAndShowTheirLetters) {
     EXPECT_EQ(ui::comboSelection(control(1029)), ui::kNoItem);
 }
 
-TEST_F(EffectPanels, SimplifierThreesRegionsCheckBoxShowsTheZonesInThePreview) {
-    open("Simplifier Three");
+TEST_F(EffectPanels, SimplifierThreesRegionsCheckBoxStoresItsStateAndIsNotSetFromIt) {
+    effect.reset(createEffect<banded::SimplifierThree>(kWidth, kHeight, 0));
     auto& three = static_cast<banded::SimplifierThree&>(*effect);
+    host->openMainDialog();
+    panel = host->openPanel(three);
     EXPECT_EQ(ui::isDialogButtonChecked(panel, 1020), ui::kUnchecked);
     for (int32_t expected : {1, 0}) {
         host->refreshes = 0;

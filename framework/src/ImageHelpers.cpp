@@ -1,5 +1,7 @@
 #include "kivo/framework/ImageHelpers.h"
 
+#include "kivo/framework/HostMask.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -67,17 +69,9 @@ bool makeWorkingCopy(const FilterRecord* record, const PixelMap& source, PixelMa
     copy.data = buffer.data;
 
     mask = PixelMask{};
-    if (record && record->isFloating) {
-        mask.data = record->maskData;
-        mask.rowStride = record->maskRowBytes;
-        mask.pixelStride = 1;
-        copy.mask = &mask;
-    } else if (record && record->inLayerPlanes != 0 && record->inTransparencyMask != 0) {
-        mask.data = static_cast<uint8_t*>(record->inData) + (record->inHiPlane - record->inLoPlane);
-        mask.rowStride = record->inRowBytes;
-        mask.pixelStride = record->inHiPlane - record->inLoPlane + 1;
-        copy.mask = &mask;
-    }
+    copy.mask = record ? hostMask(*record, record->inData, record->inRowBytes,
+                                  record->inHiPlane - record->inLoPlane + 1, inputHasTransparency(*record), mask)
+                       : nullptr;
     return true;
 }
 

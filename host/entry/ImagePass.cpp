@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kivo/framework/HostMask.h"
 #include "stack/ApplyStack.h"
 #include "stack/EffectStack.h"
 
@@ -19,8 +20,7 @@ void requestFinalPass(FilterRecord& record) {
 
 namespace {
 
-// A map of one delivered buffer; the mask comes from a floating selection's
-// mask plane, else from a transparency plane delivered as the last plane.
+// A map of one delivered buffer, with the host's mask.
 PixelMap bufferMap(const FilterRecord& record, const Rect16& rect, int32_t loPlane, int32_t hiPlane, void* data,
                    int32_t rowBytes, bool hasTransparency, PixelMask& mask) {
     PixelMap map{};
@@ -34,18 +34,7 @@ PixelMap bufferMap(const FilterRecord& record, const Rect16& rect, int32_t loPla
     map.pixelStride = hiPlane - loPlane + 1;
     map.planeStride = 1;
     map.data = data;
-    mask = PixelMask{};
-    if (record.isFloating) {
-        mask.data = record.maskData;
-        mask.rowStride = record.maskRowBytes;
-        mask.pixelStride = 1;
-        map.mask = &mask;
-    } else if (hasTransparency) {
-        mask.data = static_cast<uint8_t*>(data) + (hiPlane - loPlane);
-        mask.rowStride = rowBytes;
-        mask.pixelStride = hiPlane - loPlane + 1;
-        map.mask = &mask;
-    }
+    map.mask = hostMask(record, data, rowBytes, map.pixelStride, hasTransparency, mask);
     return map;
 }
 
@@ -53,12 +42,12 @@ PixelMap bufferMap(const FilterRecord& record, const Rect16& rect, int32_t loPla
 
 PixelMap inputPixelMap(const FilterRecord& record, PixelMask& mask) {
     return bufferMap(record, record.inRect, record.inLoPlane, record.inHiPlane, record.inData, record.inRowBytes,
-                     record.inLayerPlanes != 0 && record.inTransparencyMask != 0, mask);
+                     inputHasTransparency(record), mask);
 }
 
 PixelMap outputPixelMap(const FilterRecord& record, PixelMask& mask) {
     return bufferMap(record, record.outRect, record.outLoPlane, record.outHiPlane, record.outData,
-                     record.outRowBytes, record.outLayerPlanes != 0 && record.outTransparencyMask != 0, mask);
+                     record.outRowBytes, outputHasTransparency(record), mask);
 }
 
 void runImagePass(CallContext& context) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of the benchmark's peers (the Python bindings
-# of the computer-vision library and the scientific library it is compared
-# with). Idempotent; runs as root or through sudo.
+# Installs the Debian packages of the benchmarks' peers (the Python bindings
+# of the computer-vision, scientific and image-processing libraries they are
+# compared with). Idempotent; runs as root or through sudo.
 set -euo pipefail
 
-packages=(python3-opencv python3-scipy)
+packages=(python3-opencv python3-scipy python3-skimage)
 installed=$(dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null | grep -c 'install ok installed' || true)
 [ "$installed" -eq ${#packages[@]} ] && exit 0
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the corrupt and hostile image files of this folder, and copies them
-with a few sound images into the seed corpora of the image reader fuzz
-targets (fuzz/corpus/<format>_reader/).
+"""Writes the corrupt and hostile image files of this folder, and copies most
+of them with a few sound images into the seed corpora of the image reader
+fuzz targets (fuzz/corpus/<format>_reader/).
 
 What filterhost must do with each file is in expected.tsv beside them; the
 test run_hostile.sh checks it.
@@ -153,7 +153,9 @@ def main():
     for name, content in HOSTILE.items():
         (HERE / name).write_bytes(content)
     for name, content in {**HOSTILE, **SEEDS}.items():
-        if content:
+        # A bomb within the pixel limit costs a full-size document at every
+        # execution; mutations of it would slow the fuzzers down a thousandfold.
+        if content and 'within-limit' not in name:
             folder = CORPUS / SUFFIX_CORPUS[pathlib.Path(name).suffix]
             folder.mkdir(exist_ok=True)
             (folder / name).write_bytes(content)

@@ -50,8 +50,7 @@ protected:
     int16_t run(TestImage& image, TestHost& host, bool preview = false, double scale = 1.0,
                 int32_t mode = kModeRGB) {
         PixelMap map = image.map(mode);
-        PreviewInfo info{};
-        info.scale = scale;
+        const PreviewInfo info = previewAt(scale);
         return effect->process(host.record(), &map, &map, preview, preview ? &info : nullptr, 0);
     }
 };

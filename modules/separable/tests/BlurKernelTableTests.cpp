@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "TestImage.h"
+#include "kivo/testing/TestImage.h"
 #include "kivo/separable/BlurKernelTable.h"
 
 namespace kivo {
@@ -81,13 +81,13 @@ TEST(BlurKernelTable, LengthsOutsideTheTableSelectNoKernel) {
 }
 
 TEST(BlurKernel, OffsetsFollowThePixelStrideAlongRowsAndTheRowStrideAlongColumns) {
-    testing::TestImage image(4, 5, 4, kModeRGB, 3);
+    testing::TestImage image(4, 5, 4, 3);
     float weights[51] = {};
     ptrdiff_t offsets[51] = {};
-    blurKernel(image.map, weights, offsets, 5, true);
+    blurKernel(image.map(), weights, offsets, 5, true);
     EXPECT_EQ(std::vector<ptrdiff_t>(offsets, offsets + 5), (std::vector<ptrdiff_t>{-8, -4, 0, 4, 8}));
     EXPECT_EQ(weights[2], 0.552f);
-    blurKernel(image.map, weights, offsets, 3, false);
+    blurKernel(image.map(), weights, offsets, 3, false);
     EXPECT_EQ(std::vector<ptrdiff_t>(offsets, offsets + 3), (std::vector<ptrdiff_t>{-23, 0, 23}));
     EXPECT_EQ(weights[0], 0.085f);
 }
@@ -96,7 +96,7 @@ TEST(BlurKernel, LengthNotInTheTableLeavesTheWeightsZero) {
     testing::TestImage image(2, 2, 3);
     float weights[51] = {};
     ptrdiff_t offsets[51] = {};
-    blurKernel(image.map, weights, offsets, -1, true);
+    blurKernel(image.map(), weights, offsets, -1, true);
     for (float w : weights) EXPECT_EQ(w, 0.0f);
 }
 

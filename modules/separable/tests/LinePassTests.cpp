@@ -2,23 +2,24 @@
 
 #include <vector>
 
-#include "TestImage.h"
+#include "kivo/testing/TestHost.h"
 #include "kivo/separable/LinePass.h"
 
 namespace kivo {
 namespace {
 
-using testing::FakeHost;
+using testing::TestHost;
 using testing::TestImage;
 
 // One plane, one row 10 20 30: along rows with n = 5, tap k of pixel x reads
 // pixel x + k − 2, the end pixels repeating.
 TEST(TapLines, AlongRowsRepeatTheEndPixels) {
-    TestImage image(1, 3, 1, kModeGreyScale);
+    TestImage image(1, 3, 1, 0, kModeGreyScale);
     image.bytes = {10, 20, 30};
-    std::vector<uint8_t> scratch(TapLines::scratchBytes(image.map, PassDirection::alongRows, 5));
+    const PixelMap map = image.map();
+    std::vector<uint8_t> scratch(TapLines::scratchBytes(map, PassDirection::alongRows, 5));
     ASSERT_EQ(scratch.size(), 7u);
-    TapLines lines(image.map, PassDirection::alongRows, 5, scratch.data());
+    TapLines lines(map, PassDirection::alongRows, 5, scratch.data());
     const uint8_t* const* taps = lines.forRow(0);
     const int expected[5][3] = {{10, 10, 10}, {10, 10, 20}, {10, 20, 30}, {20, 30, 30}, {30, 30, 30}};
     for (int k = 0; k < 5; ++k)
@@ -28,8 +29,9 @@ TEST(TapLines, AlongRowsRepeatTheEndPixels) {
 TEST(TapLines, AlongRowsKeepPlanesApart) {
     TestImage image(1, 2, 3);
     image.bytes = {1, 2, 3, 4, 5, 6};
-    std::vector<uint8_t> scratch(TapLines::scratchBytes(image.map, PassDirection::alongRows, 3));
-    TapLines lines(image.map, PassDirection::alongRows, 3, scratch.data());
+    const PixelMap map = image.map();
+    std::vector<uint8_t> scratch(TapLines::scratchBytes(map, PassDirection::alongRows, 3));
+    TapLines lines(map, PassDirection::alongRows, 3, scratch.data());
     const uint8_t* const* taps = lines.forRow(0);
     EXPECT_EQ(std::vector<uint8_t>(taps[0], taps[0] + 6), (std::vector<uint8_t>{1, 2, 3, 1, 2, 3}));
     EXPECT_EQ(std::vector<uint8_t>(taps[2], taps[2] + 6), (std::vector<uint8_t>{4, 5, 6, 4, 5, 6}));
@@ -39,11 +41,12 @@ TEST(TapLines, AlongRowsKeepPlanesApart) {
 // tap k of row y reads row y + k − 2, the end rows repeating, even while
 // the rows before y are overwritten.
 TEST(TapLines, AlongColumnsRepeatTheEdgeRowsAndKeepTheOriginals) {
-    TestImage image(4, 1, 1, kModeGreyScale, 2);
+    TestImage image(4, 1, 1, 2, kModeGreyScale);
     for (int32_t y = 0; y < 4; ++y) image.at(y, 0, 0) = static_cast<uint8_t>(10 * (y + 1));
-    std::vector<uint8_t> scratch(TapLines::scratchBytes(image.map, PassDirection::alongColumns, 5));
+    const PixelMap map = image.map();
+    std::vector<uint8_t> scratch(TapLines::scratchBytes(map, PassDirection::alongColumns, 5));
     ASSERT_EQ(scratch.size(), 5u);
-    TapLines lines(image.map, PassDirection::alongColumns, 5, scratch.data());
+    TapLines lines(map, PassDirection::alongColumns, 5, scratch.data());
     const int expected[4][5] = {{10, 10, 10, 20, 30}, {10, 10, 20, 30, 40}, {10, 20, 30, 40, 40}, {20, 30, 40, 40, 40}};
     for (int32_t y = 0; y < 4; ++y) {
         const uint8_t* const* taps = lines.forRow(y);
@@ -53,10 +56,10 @@ TEST(TapLines, AlongColumnsRepeatTheEdgeRowsAndKeepTheOriginals) {
 }
 
 // A pass that writes 255 − (its centre tap).
-int16_t invertPass(FakeHost& host, const TestImage& source, const TestImage& destination,
+int16_t invertPass(TestHost& host, TestImage& source, TestImage& destination,
                    PassDirection direction = PassDirection::alongRows) {
-    const int32_t count = lineBytes(source.map);
-    return runPass(host.record(), source.map, destination.map, direction, 3, 0,
+    const int32_t count = lineBytes(source.map());
+    return runPass(host.record(), source.map(), destination.map(), direction, 3, 0,
                    [&](const uint8_t* const* taps, int32_t, uint8_t* line, uint8_t*) {
                        for (int32_t i = 0; i < count; ++i) line[i] = 255 - taps[1][i];
                    });
@@ -65,8 +68,9 @@ int16_t invertPass(FakeHost& host, const TestImage& source, const TestImage& des
 TEST(RunPass, WritesOnlyColourPlanesAndKeepsRowPadding) {
     for (auto [hostBuffers, direction] : {std::pair{true, PassDirection::alongRows}, {false, PassDirection::alongRows},
                                           {true, PassDirection::alongColumns}, {false, PassDirection::alongColumns}}) {
-        FakeHost host(hostBuffers);
-        TestImage image(3, 4, 4, kModeRGB, 5);
+        TestHost host;
+        if (!hostBuffers) host.withoutBufferServices();
+        TestImage image(3, 4, 4, 5);
         image.fillRandom(3);
         const TestImage before = image;
         ASSERT_EQ(invertPass(host, image, image, direction), 0);
@@ -77,53 +81,51 @@ TEST(RunPass, WritesOnlyColourPlanesAndKeepsRowPadding) {
             }
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t b = 16; b < 21; ++b) EXPECT_EQ(image.bytes[y * 21 + b], before.bytes[y * 21 + b]);
-        EXPECT_EQ(host.liveBuffers(), 0);
-        EXPECT_EQ(host.locked, 0);
-        EXPECT_EQ(host.allocations, hostBuffers ? 1 : 0);
+        EXPECT_EQ(host.outstandingBuffers(), 0);
+        EXPECT_EQ(host.lockedBuffers(), 0);
+        EXPECT_EQ(host.allocations(), hostBuffers ? 1 : 0);
     }
 }
 
 TEST(RunPass, ReportsProgressAfterEveryRow) {
-    FakeHost host;
+    TestHost host;
     TestImage image(4, 2, 3);
     ASSERT_EQ(invertPass(host, image, image), 0);
-    EXPECT_EQ(host.progressDone, (std::vector<int32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(host.progressTotal, (std::vector<int32_t>{4, 4, 4, 4}));
+    EXPECT_EQ(host.progressCalls(), (std::vector<std::pair<int32_t, int32_t>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}}));
 }
 
 TEST(RunPass, ImageModeWithoutColourPlanesIsRefusedAndLeftAlone) {
-    FakeHost host;
-    TestImage image(2, 2, 3, kModeMultichannel);
+    TestHost host;
+    TestImage image(2, 2, 3, 0, kModeMultichannel);
     image.fillRandom(5);
     const TestImage before = image;
     EXPECT_EQ(invertPass(host, image, image), kResultUnsupportedMode);
     EXPECT_EQ(image, before);
-    EXPECT_EQ(host.liveBuffers(), 0);
+    EXPECT_EQ(host.outstandingBuffers(), 0);
 }
 
 TEST(RunPass, AllocationFailurePassesTheHostsCodeBack) {
     {
-        FakeHost host;
-        host.failAt = 1;
-        host.failCode = -1;
+        TestHost host;
+        host.failAllocation(1, -1);
         TestImage image(2, 2, 3);
         image.fillRandom(9);
         const TestImage before = image;
         EXPECT_EQ(invertPass(host, image, image), -1);
         EXPECT_EQ(image, before);
-        EXPECT_EQ(host.liveBuffers(), 0);
+        EXPECT_EQ(host.outstandingBuffers(), 0);
     }
 }
 
 TEST(RunPass, MakesNoAllocationForAnImageModeWithoutColourPlanes) {
-    FakeHost host;
-    TestImage image(2, 2, 3, kModeMultichannel);
+    TestHost host;
+    TestImage image(2, 2, 3, 0, kModeMultichannel);
     invertPass(host, image, image);
-    EXPECT_EQ(host.allocations, 0);
+    EXPECT_EQ(host.allocations(), 0);
 }
 
 TEST(RunPass, DistinctDestinationGetsTheSourceWithThePassApplied) {
-    FakeHost host;
+    TestHost host;
     TestImage source(2, 3, 4);
     source.fillRandom(11);
     TestImage destination(2, 3, 4);

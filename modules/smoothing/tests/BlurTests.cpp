@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ReferenceFilters.h"
-#include "TestImage.h"
+#include "kivo/testing/TestHost.h"
 #include "kivo/separable/BlurPasses.h"
 
 namespace kivo {
 namespace {
 
-using testing::FakeHost;
+using testing::TestHost;
 using testing::TestImage;
 
 // A 255 pixel on 0, in the middle of a 7 × 7 RGB image.
@@ -20,9 +20,9 @@ TestImage singleBrightPixel() {
 }
 
 TEST(BlurImage, Radius4SpreadsASinglePixelIntoTheKnownValues) {
-    FakeHost host;
+    TestHost host;
     TestImage image = singleBrightPixel();
-    ASSERT_EQ(blurImage(host.record(), image.map, image.map, 4, 4), 0);
+    ASSERT_EQ(blurImage(host.record(), image.map(), image.map(), 4, 4), 0);
     for (int32_t p = 0; p < 3; ++p) {
         EXPECT_EQ(image.at(3, 3, p), 176);
         for (auto [y, x] : {std::pair{2, 3}, {4, 3}, {3, 2}, {3, 4}}) EXPECT_EQ(image.at(y, x, p), 18);
@@ -32,9 +32,9 @@ TEST(BlurImage, Radius4SpreadsASinglePixelIntoTheKnownValues) {
 }
 
 TEST(BlurRows, Radius4RowPassRounds211Point65UpTo212) {
-    FakeHost host;
+    TestHost host;
     TestImage image = singleBrightPixel();
-    ASSERT_EQ(blurRows(host.record(), image.map, image.map, 3), 0);
+    ASSERT_EQ(blurRows(host.record(), image.map(), image.map(), 3), 0);
     EXPECT_EQ(image.at(3, 3, 0), 212);
     EXPECT_EQ(image.at(3, 2, 0), 22);
     EXPECT_EQ(image.at(2, 3, 0), 0);
@@ -42,13 +42,13 @@ TEST(BlurRows, Radius4RowPassRounds211Point65UpTo212) {
 
 TEST(BlurImage, RadiiBelowFourRunNoPassAndAllocateNothing) {
     for (int32_t radius : {0, 1, 2, 3, -1, -3}) {
-        FakeHost host;
+        TestHost host;
         TestImage image = singleBrightPixel();
         const TestImage before = image;
-        EXPECT_EQ(blurImage(host.record(), image.map, image.map, radius, radius), 0);
+        EXPECT_EQ(blurImage(host.record(), image.map(), image.map(), radius, radius), 0);
         EXPECT_EQ(testing::describeDifference(image, before), "") << "radius " << radius;
-        EXPECT_EQ(host.allocations, 0) << "radius " << radius;
-        EXPECT_TRUE(host.progressDone.empty());
+        EXPECT_EQ(host.allocations(), 0) << "radius " << radius;
+        EXPECT_TRUE(host.progressCalls().empty());
     }
 }
 
@@ -56,12 +56,12 @@ TEST(BlurImage, RadiiBelowFourRunNoPassAndAllocateNothing) {
 // lengths below 1: treated as radius 0, the image stays as it is.
 TEST(BlurImage, NegativeRadiiFromASettingsTextLeaveTheImageUnchanged) {
     for (int32_t radius : {-4, -100, INT32_MIN}) {
-        FakeHost host;
+        TestHost host;
         TestImage image = singleBrightPixel();
         const TestImage before = image;
-        EXPECT_EQ(blurImage(host.record(), image.map, image.map, radius, radius), 0);
+        EXPECT_EQ(blurImage(host.record(), image.map(), image.map(), radius, radius), 0);
         EXPECT_EQ(testing::describeDifference(image, before), "") << "radius " << radius;
-        EXPECT_EQ(host.allocations, 0);
+        EXPECT_EQ(host.allocations(), 0);
     }
 }
 
@@ -72,36 +72,37 @@ TEST(BlurImage, RadiiFrom100UpUseThe51TapKernel) {
     testing::referenceBlurPass(expected, 51, true);
     testing::referenceBlurPass(expected, 51, false);
     for (int32_t radius : {100, 103, 104, 1000, INT32_MAX}) {
-        FakeHost host;
+        TestHost host;
         TestImage image = photo;
-        ASSERT_EQ(blurImage(host.record(), image.map, image.map, radius, radius), 0);
+        ASSERT_EQ(blurImage(host.record(), image.map(), image.map(), radius, radius), 0);
         EXPECT_EQ(testing::describeDifference(image, expected), "") << "radius " << radius;
-        EXPECT_EQ(host.liveBuffers(), 0);
+        EXPECT_EQ(host.outstandingBuffers(), 0);
     }
     TestImage radius99 = photo;
-    FakeHost host;
-    blurImage(host.record(), radius99.map, radius99.map, 99, 99);
+    TestHost host;
+    blurImage(host.record(), radius99.map(), radius99.map(), 99, 99);
     EXPECT_NE(radius99, expected) << "radius 99 has 49 taps";
 }
 
 TEST(BlurImage, FlatImageStaysFlat) {
     for (uint8_t value : {0, 1, 77, 128, 254, 255})
         for (int32_t radius : {4, 8, 40, 100}) {
-            FakeHost host;
-            TestImage image(40, 45, 3, kModeRGB, 0, value);
+            TestHost host;
+            TestImage image(40, 45, 3);
+            image.fill(value);
             const TestImage before = image;
-            blurImage(host.record(), image.map, image.map, radius, radius);
+            blurImage(host.record(), image.map(), image.map(), radius, radius);
             EXPECT_EQ(testing::describeDifference(image, before), "") << "value " << int(value) << " radius " << radius;
         }
 }
 
 TEST(BlurImage, HorizontalRadiusAloneBlursOnlyAlongRows) {
-    FakeHost host;
+    TestHost host;
     TestImage image(30, 40, 3);
     for (int32_t p = 0; p < 3; ++p) image.at(15, 20, p) = 255;
     TestImage expected = image;
     testing::referenceBlurPass(expected, 21, true);
-    ASSERT_EQ(blurImage(host.record(), image.map, image.map, 40, 0), 0);
+    ASSERT_EQ(blurImage(host.record(), image.map(), image.map(), 40, 0), 0);
     EXPECT_EQ(testing::describeDifference(image, expected), "");
     for (int32_t y = 0; y < 30; ++y) {
         if (y != 15) {
@@ -110,15 +111,15 @@ TEST(BlurImage, HorizontalRadiusAloneBlursOnlyAlongRows) {
     }
     EXPECT_GT(image.at(15, 10, 0), 0) << "21 taps reach 10 pixels";
     EXPECT_EQ(image.at(15, 9, 0), 0);
-    EXPECT_EQ(host.allocations, 1) << "work memory for the row pass only";
+    EXPECT_EQ(host.allocations(), 1) << "work memory for the row pass only";
 }
 
 TEST(BlurImage, OneColumnImageIsUnchangedByTheRowPass) {
-    FakeHost host;
+    TestHost host;
     TestImage image(20, 1, 3);
     image.fillRandom(8);
     const TestImage before = image;
-    blurImage(host.record(), image.map, image.map, 100, 0);
+    blurImage(host.record(), image.map(), image.map(), 100, 0);
     EXPECT_EQ(testing::describeDifference(image, before), "");
 }
 
@@ -126,7 +127,7 @@ TEST(BlurImage, OneColumnImageIsUnchangedByTheRowPass) {
 // pixels of every value: the fast passes give the plain passes' bytes.
 TEST(BlurPasses, MatchThePlainPassesByteForByte) {
     struct Shape {
-        int32_t rows, columns, pixelStride, mode, padding;
+        int32_t rows, columns, planes, mode, padding;
     };
     const Shape shapes[] = {{23, 37, 3, kModeRGB, 0}, {19, 41, 4, kModeRGB, 5}, {17, 29, 4, kModeCMYK, 0},
                             {9, 70, 1, kModeDuotone, 3}, {40, 3, 3, kModeLab, 0}};
@@ -134,7 +135,7 @@ TEST(BlurPasses, MatchThePlainPassesByteForByte) {
     for (const Shape& shape : shapes)
         for (int32_t n = 3; n <= 51; n += 2)
             for (bool alongRows : {true, false}) {
-                TestImage image(shape.rows, shape.columns, shape.pixelStride, shape.mode, shape.padding);
+                TestImage image(shape.rows, shape.columns, shape.planes, shape.padding, shape.mode);
                 if (seed % 2)
                     image.fillRandom(seed);
                 else
@@ -142,12 +143,12 @@ TEST(BlurPasses, MatchThePlainPassesByteForByte) {
                 ++seed;
                 TestImage expected = image;
                 testing::referenceBlurPass(expected, n, alongRows);
-                FakeHost host;
-                ASSERT_EQ(alongRows ? blurRows(host.record(), image.map, image.map, n)
-                                    : blurColumns(host.record(), image.map, image.map, n),
+                TestHost host;
+                ASSERT_EQ(alongRows ? blurRows(host.record(), image.map(), image.map(), n)
+                                    : blurColumns(host.record(), image.map(), image.map(), n),
                           0);
                 ASSERT_EQ(testing::describeDifference(image, expected), "") << "n " << n << (alongRows ? " rows" : " columns") << " stride "
-                                           << shape.pixelStride;
+                                           << shape.planes;
             }
 }
 
@@ -155,13 +156,13 @@ TEST(BlurPasses, MatchThePlainPassesByteForByte) {
 // only the exact sum decides the rounding.
 TEST(BlurPasses, SumsOnAHalfAreRoundedFromTheExactSum) {
     for (int32_t n = 3; n <= 51; n += 2) {
-        TestImage image(12, 300, 1, kModeGreyScale);
+        TestImage image(12, 300, 1, 0, kModeGreyScale);
         for (int32_t y = 0; y < 12; ++y)
             for (int32_t x = 0; x < 300; ++x) image.at(y, x, 0) = ((x * 7 + y) % 11 < 5) ? 255 : (x % 3 ? 100 : 0);
         TestImage expected = image;
         testing::referenceBlurPass(expected, n, true);
-        FakeHost host;
-        blurRows(host.record(), image.map, image.map, n);
+        TestHost host;
+        blurRows(host.record(), image.map(), image.map(), n);
         ASSERT_EQ(testing::describeDifference(image, expected), "") << "n " << n;
     }
 }
@@ -199,13 +200,14 @@ TEST(BlurImage, WorkMemoryFromTheHostOrTheHeapGivesTheSameBytes) {
     photo.fillPhotoLike(12);
     TestImage fromHost = photo, fromHeap = photo;
     {
-        FakeHost host(true);
-        ASSERT_EQ(blurImage(host.record(), fromHost.map, fromHost.map, 40, 20), 0);
-        EXPECT_EQ(host.allocations, 2) << "work memory for each pass";
-        EXPECT_EQ(host.liveBuffers(), 0);
+        TestHost host;
+        ASSERT_EQ(blurImage(host.record(), fromHost.map(), fromHost.map(), 40, 20), 0);
+        EXPECT_EQ(host.allocations(), 2) << "work memory for each pass";
+        EXPECT_EQ(host.outstandingBuffers(), 0);
     }
-    FakeHost heapOnly(false);
-    ASSERT_EQ(blurImage(heapOnly.record(), fromHeap.map, fromHeap.map, 40, 20), 0);
+    TestHost heapOnly;
+    heapOnly.withoutBufferServices();
+    ASSERT_EQ(blurImage(heapOnly.record(), fromHeap.map(), fromHeap.map(), 40, 20), 0);
     EXPECT_EQ(testing::describeDifference(fromHost, fromHeap), "");
 }
 
@@ -219,32 +221,32 @@ TEST(BlurImage, HostAllocationErrorIsReturnedAtOnce) {
         const TestImage& expected;
     } cases[] = {{1, photo}, {2, rowsOnly}};
     for (const auto& c : cases) {
-        FakeHost host;
-        host.failAt = c.failAt;
-        host.failCode = -1;
+        TestHost host;
+        host.failAllocation(c.failAt, -1);
         TestImage image = photo;
-        EXPECT_EQ(blurImage(host.record(), image.map, image.map, 8, 8), -1);
+        EXPECT_EQ(blurImage(host.record(), image.map(), image.map(), 8, 8), -1);
         EXPECT_EQ(testing::describeDifference(image, c.expected), "") << "failing allocation " << c.failAt;
-        EXPECT_EQ(host.liveBuffers(), 0);
+        EXPECT_EQ(host.outstandingBuffers(), 0);
     }
 }
 
 TEST(BlurImage, MultichannelIsRefusedAndLeftUnchanged) {
-    FakeHost host;
-    TestImage image(10, 10, 3, kModeMultichannel);
+    TestHost host;
+    TestImage image(10, 10, 3, 0, kModeMultichannel);
     image.fillRandom(6);
     const TestImage before = image;
-    EXPECT_EQ(blurImage(host.record(), image.map, image.map, 8, 8), kResultUnsupportedMode);
+    EXPECT_EQ(blurImage(host.record(), image.map(), image.map(), 8, 8), kResultUnsupportedMode);
     EXPECT_EQ(testing::describeDifference(image, before), "");
-    EXPECT_EQ(host.liveBuffers(), 0);
+    EXPECT_EQ(host.outstandingBuffers(), 0);
 }
 
 TEST(BlurImage, ReportsProgressForEveryRowOfEachPass) {
-    FakeHost host;
+    TestHost host;
     TestImage image(5, 8, 3);
-    blurImage(host.record(), image.map, image.map, 4, 4);
-    EXPECT_EQ(host.progressDone, (std::vector<int32_t>{0, 1, 2, 3, 4, 0, 1, 2, 3, 4}));
-    EXPECT_EQ(host.progressTotal, std::vector<int32_t>(10, 5));
+    blurImage(host.record(), image.map(), image.map(), 4, 4);
+    const std::vector<std::pair<int32_t, int32_t>> rowsThenColumns = {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5},
+                                                                      {0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}};
+    EXPECT_EQ(host.progressCalls(), rowsThenColumns);
 }
 
 }  // namespace

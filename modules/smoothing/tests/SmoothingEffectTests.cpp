@@ -6,44 +6,44 @@
 #include "DirectionalBlur.h"
 #include "GaussianBlur.h"
 #include "ReferenceFilters.h"
-#include "TestImage.h"
+#include "kivo/testing/LoadedModule.h"
+#include "kivo/testing/TestHost.h"
 
 namespace kivo {
 namespace {
 
-using testing::EffectPointer;
-using testing::FakeHost;
+using testing::EffectHandle;
+using testing::TestHost;
 using testing::TestImage;
 
 TEST(SmoothingModule, RegistersDirectionalBlurThenGaussianBlur) {
     testing::LoadedModule module(KIVO_SMOOTHING_PLUG);
-    ASSERT_TRUE(module.loaded()) << module.error();
     ASSERT_EQ(module.count(), 2);
-    EXPECT_EQ(module.entries()[0].name, "Directional Blur");
-    EXPECT_EQ(module.entries()[1].name, "Gaussian Blur");
+    EXPECT_EQ(module.names()[0], "Directional Blur");
+    EXPECT_EQ(module.names()[1], "Gaussian Blur");
     const struct {
         const char* name;
         int16_t dialogId;
         const char* defaultSettings;
     } effects[] = {{"Directional Blur", 115, "0,0;"}, {"Gaussian Blur", 117, "0;"}};
     for (const auto& expected : effects) {
-        EffectPointer effect(module.create(expected.name));
+        EffectHandle effect = module.create(expected.name, 640, 480);
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->name, expected.name);
         EXPECT_EQ(effect->dialogId(), expected.dialogId);
-        EXPECT_EQ(testing::savedSettingsText(*effect), expected.defaultSettings);
+        EXPECT_EQ(testing::savedSettings(*effect), expected.defaultSettings);
     }
 }
 
 TEST(SmoothingModule, EffectFromTheModuleBlursAnImage) {
     testing::LoadedModule module(KIVO_SMOOTHING_PLUG);
-    ASSERT_TRUE(module.loaded()) << module.error();
-    EffectPointer effect(module.create("Gaussian Blur"));
-    testing::loadSettingsText(*effect, "4;");
-    FakeHost host;
+    EffectHandle effect = module.create("Gaussian Blur", 640, 480);
+    testing::loadSettings(*effect, "4;");
+    TestHost host;
     TestImage image(5, 5, 3);
     image.at(2, 2, 1) = 255;
-    ASSERT_EQ(effect->process(host.record(), &image.map, &image.map, false, nullptr, 0), 0);
+    PixelMap map = image.map();
+    ASSERT_EQ(effect->process(host.record(), &map, &map, false, nullptr, 0), 0);
     EXPECT_EQ(image.at(2, 2, 1), 176);
     EXPECT_EQ(image.at(2, 2, 0), 0);
 }
@@ -52,24 +52,24 @@ TEST(SmoothingSettings, RoundTrip) {
     const char* gaussianTexts[] = {"0;", "4;", "100;", "250;", "4294967292;"};
     for (const char* text : gaussianTexts) {
         GaussianBlur blur(10, 10, 0);
-        testing::loadSettingsText(blur, text);
-        EXPECT_EQ(testing::savedSettingsText(blur), text);
+        testing::loadSettings(blur, text);
+        EXPECT_EQ(testing::savedSettings(blur), text);
     }
     const char* directionalTexts[] = {"0,0;", "40,0;", "3,100;", "4294967295,7;"};
     for (const char* text : directionalTexts) {
         DirectionalBlur blur(10, 10, 0);
-        testing::loadSettingsText(blur, text);
-        EXPECT_EQ(testing::savedSettingsText(blur), text);
+        testing::loadSettings(blur, text);
+        EXPECT_EQ(testing::savedSettings(blur), text);
     }
 }
 
 TEST(SmoothingSettings, FieldsInTheirOrderAndUncheckedAgainstTheBounds) {
     DirectionalBlur directional(10, 10, 0);
-    testing::loadSettingsText(directional, "40,7;");
+    testing::loadSettings(directional, "40,7;");
     EXPECT_EQ(directional.horizontalRadius, 40);
     EXPECT_EQ(directional.verticalRadius, 7);
     GaussianBlur gaussian(10, 10, 0);
-    testing::loadSettingsText(gaussian, "4294967292;");
+    testing::loadSettings(gaussian, "4294967292;");
     EXPECT_EQ(gaussian.radius, -4);
     EXPECT_EQ(gaussian.radiusMinimum, 0);
     EXPECT_EQ(gaussian.radiusMaximum, 100);
@@ -78,12 +78,13 @@ TEST(SmoothingSettings, FieldsInTheirOrderAndUncheckedAgainstTheBounds) {
 // A photograph-like image, and the effect's result in the final pass with
 // the given settings.
 TestImage blurred(Effect& effect, const char* settings, bool preview, double scale) {
-    testing::loadSettingsText(effect, settings);
+    testing::loadSettings(effect, settings);
     TestImage image(30, 64, 3);
     image.fillPhotoLike(21);
-    FakeHost host;
+    TestHost host;
     const PreviewInfo info = testing::previewAt(scale);
-    EXPECT_EQ(effect.process(host.record(), &image.map, &image.map, preview, preview ? &info : nullptr, 0), 0);
+    PixelMap map = image.map();
+    EXPECT_EQ(effect.process(host.record(), &map, &map, preview, preview ? &info : nullptr, 0), 0);
     return image;
 }
 
@@ -122,12 +123,13 @@ TEST(SmoothingPreview, HugeRadiusMagnifiedStaysWithinRange) {
 TEST(SmoothingEffects, ExtraPlanesComeOutAsTheyWentIn) {
     for (const char* settings : {"40;", "100;"}) {
         GaussianBlur blur(20, 20, 0);
-        testing::loadSettingsText(blur, settings);
+        testing::loadSettings(blur, settings);
         TestImage image(20, 20, 4);
         image.fillRandom(5);
         const TestImage before = image;
-        FakeHost host;
-        ASSERT_EQ(blur.process(host.record(), &image.map, &image.map, false, nullptr, 0), 0);
+        TestHost host;
+        PixelMap map = image.map();
+        ASSERT_EQ(blur.process(host.record(), &map, &map, false, nullptr, 0), 0);
         for (int32_t y = 0; y < 20; ++y)
             for (int32_t x = 0; x < 20; ++x) EXPECT_EQ(image.at(y, x, 3), before.at(y, x, 3));
         EXPECT_NE(image, before);
@@ -142,12 +144,13 @@ TEST(SmoothingEffects, MultichannelImageIsRefusedUnchanged) {
         const char* settings;
     } cases[] = {{gaussian, "8;"}, {directional, "8,0;"}, {directional, "0,8;"}};
     for (const auto& c : cases) {
-        testing::loadSettingsText(c.effect, c.settings);
-        TestImage image(10, 10, 3, kModeMultichannel);
+        testing::loadSettings(c.effect, c.settings);
+        TestImage image(10, 10, 3, 0, kModeMultichannel);
         image.fillRandom(3);
         const TestImage before = image;
-        FakeHost host;
-        EXPECT_EQ(c.effect.process(host.record(), &image.map, &image.map, false, nullptr, 0), kResultUnsupportedMode);
+        TestHost host;
+        PixelMap map = image.map();
+        EXPECT_EQ(c.effect.process(host.record(), &map, &map, false, nullptr, 0), kResultUnsupportedMode);
         EXPECT_EQ(testing::describeDifference(image, before), "");
     }
 }

@@ -5,20 +5,21 @@
 
 #include "ReferenceFilters.h"
 #include "SpreadEffects.h"
-#include "TestImage.h"
+#include "kivo/testing/LoadedModule.h"
+#include "kivo/testing/TestHost.h"
 
 namespace kivo {
 namespace {
 
-using testing::EffectPointer;
-using testing::FakeHost;
+using testing::EffectHandle;
+using testing::TestHost;
 using testing::TestImage;
 
 // The extremum over the side × side square around each pixel, its
 // coordinates clamped into the image: what the two passes must add up to.
 TestImage squareExtremum(const TestImage& image, int32_t side, bool maximum) {
     TestImage out = image;
-    const int32_t half = side / 2, planes = colourPlaneCount(image.map.imageMode, 0);
+    const int32_t half = side / 2, planes = colourPlaneCount(image.imageMode, 0);
     for (int32_t y = 0; y < image.rows; ++y)
         for (int32_t x = 0; x < image.columns; ++x)
             for (int32_t p = 0; p < planes; ++p) {
@@ -35,10 +36,10 @@ TestImage squareExtremum(const TestImage& image, int32_t side, bool maximum) {
 }
 
 TestImage spread(const TestImage& image, int32_t radius, Extremum extremum) {
-    FakeHost host;
+    TestHost host;
     TestImage out = image;
-    EXPECT_EQ(spreadImage(host.record(), out.map, out.map, radius, extremum), 0);
-    EXPECT_EQ(host.liveBuffers(), 0);
+    EXPECT_EQ(spreadImage(host.record(), out.map(), out.map(), radius, extremum), 0);
+    EXPECT_EQ(host.outstandingBuffers(), 0);
     return out;
 }
 
@@ -52,13 +53,13 @@ TEST(WindowSize, GrowsByTwoEveryFourUnitsUpTo51) {
 TEST(SpreadImage, RadiiBelowFourAndNegativeRadiiChangeNothingAndAllocateNothing) {
     for (int32_t radius : {0, 1, 2, 3, -1, -4, -100, INT32_MIN})
         for (Extremum extremum : {Extremum::maximum, Extremum::minimum}) {
-            FakeHost host;
+            TestHost host;
             TestImage image(9, 11, 3);
             image.fillRandom(static_cast<uint32_t>(radius));
             const TestImage before = image;
-            EXPECT_EQ(spreadImage(host.record(), image.map, image.map, radius, extremum), 0);
+            EXPECT_EQ(spreadImage(host.record(), image.map(), image.map(), radius, extremum), 0);
             EXPECT_EQ(testing::describeDifference(image, before), "") << "radius " << radius;
-            EXPECT_EQ(host.allocations, 0);
+            EXPECT_EQ(host.allocations(), 0);
         }
 }
 
@@ -96,7 +97,7 @@ TEST(SpreadWhite, SinglePixelBecomesASquareAndACornerPixelStaysInItsCorner) {
 // rows: the running extrema give the plain passes' bytes.
 TEST(SpreadPasses, MatchThePlainPassesByteForByte) {
     struct Shape {
-        int32_t rows, columns, pixelStride, mode, padding;
+        int32_t rows, columns, planes, mode, padding;
     };
     const Shape shapes[] = {{23, 37, 3, kModeRGB, 0}, {19, 41, 4, kModeRGB, 5}, {17, 29, 4, kModeCMYK, 0},
                             {60, 7, 1, kModeDuotone, 3}, {1, 80, 3, kModeLab, 0}, {70, 1, 3, kModeRGB, 2}};
@@ -105,23 +106,23 @@ TEST(SpreadPasses, MatchThePlainPassesByteForByte) {
         for (int32_t n = 3; n <= 51; n += 2)
             for (bool alongRows : {true, false})
                 for (bool maximum : {true, false}) {
-                    TestImage image(shape.rows, shape.columns, shape.pixelStride, shape.mode, shape.padding);
+                    TestImage image(shape.rows, shape.columns, shape.planes, shape.padding, shape.mode);
                     image.fillRandom(seed++);
                     TestImage expected = image;
                     testing::referenceSpreadPass(expected, n, alongRows, maximum);
-                    FakeHost host;
+                    TestHost host;
                     const Extremum extremum = maximum ? Extremum::maximum : Extremum::minimum;
-                    ASSERT_EQ(alongRows ? spreadRows(host.record(), image.map, image.map, n, extremum)
-                                        : spreadColumns(host.record(), image.map, image.map, n, extremum),
+                    ASSERT_EQ(alongRows ? spreadRows(host.record(), image.map(), image.map(), n, extremum)
+                                        : spreadColumns(host.record(), image.map(), image.map(), n, extremum),
                               0);
                     ASSERT_EQ(testing::describeDifference(image, expected), "")
                         << "n " << n << (alongRows ? " rows" : " columns") << (maximum ? " max" : " min")
-                        << " shape " << shape.rows << " x " << shape.columns << " x " << shape.pixelStride;
+                        << " shape " << shape.rows << " x " << shape.columns << " x " << shape.planes;
                 }
 }
 
 TEST(SpreadImage, ExtraPlanesComeOutAsTheyWentIn) {
-    TestImage image(20, 30, 4, kModeRGB, 3);
+    TestImage image(20, 30, 4, 3);
     image.fillRandom(17);
     const TestImage before = image;
     TestImage out = spread(image, 40, Extremum::maximum);
@@ -132,13 +133,13 @@ TEST(SpreadImage, ExtraPlanesComeOutAsTheyWentIn) {
 }
 
 TEST(SpreadImage, MultichannelIsRefusedUnchanged) {
-    FakeHost host;
-    TestImage image(10, 10, 3, kModeMultichannel);
+    TestHost host;
+    TestImage image(10, 10, 3, 0, kModeMultichannel);
     image.fillRandom(3);
     const TestImage before = image;
-    EXPECT_EQ(spreadImage(host.record(), image.map, image.map, 8, Extremum::minimum), kResultUnsupportedMode);
+    EXPECT_EQ(spreadImage(host.record(), image.map(), image.map(), 8, Extremum::minimum), kResultUnsupportedMode);
     EXPECT_EQ(testing::describeDifference(image, before), "");
-    EXPECT_EQ(host.allocations, 0);
+    EXPECT_EQ(host.allocations(), 0);
 }
 
 TEST(SpreadImage, WorkMemoryFromTheHostOrTheHeapGivesTheSameBytes) {
@@ -146,14 +147,15 @@ TEST(SpreadImage, WorkMemoryFromTheHostOrTheHeapGivesTheSameBytes) {
     photo.fillPhotoLike(5);
     TestImage fromHost = photo, fromHeap = photo;
     {
-        FakeHost host(true);
-        ASSERT_EQ(spreadImage(host.record(), fromHost.map, fromHost.map, 24, Extremum::maximum), 0);
-        EXPECT_EQ(host.allocations, 2);
-        EXPECT_EQ(host.liveBuffers(), 0);
-        EXPECT_EQ(host.progressDone.size(), 80u) << "every row of each pass";
+        TestHost host;
+        ASSERT_EQ(spreadImage(host.record(), fromHost.map(), fromHost.map(), 24, Extremum::maximum), 0);
+        EXPECT_EQ(host.allocations(), 2);
+        EXPECT_EQ(host.outstandingBuffers(), 0);
+        EXPECT_EQ(host.progressCalls().size(), 80u) << "every row of each pass";
     }
-    FakeHost heapOnly(false);
-    ASSERT_EQ(spreadImage(heapOnly.record(), fromHeap.map, fromHeap.map, 24, Extremum::maximum), 0);
+    TestHost heapOnly;
+    heapOnly.withoutBufferServices();
+    ASSERT_EQ(spreadImage(heapOnly.record(), fromHeap.map(), fromHeap.map(), 24, Extremum::maximum), 0);
     EXPECT_EQ(testing::describeDifference(fromHost, fromHeap), "");
 }
 
@@ -167,39 +169,38 @@ TEST(SpreadImage, AllocationErrorIsReturnedAtOnceKeepingTheRowPass) {
         const TestImage& expected;
     } cases[] = {{1, photo}, {2, rowsOnly}};
     for (const auto& c : cases) {
-        FakeHost host;
-        host.failAt = c.failAt;
-        host.failCode = -1;
+        TestHost host;
+        host.failAllocation(c.failAt, -1);
         TestImage image = photo;
-        EXPECT_EQ(spreadImage(host.record(), image.map, image.map, 8, Extremum::maximum), -1);
+        EXPECT_EQ(spreadImage(host.record(), image.map(), image.map(), 8, Extremum::maximum), -1);
         EXPECT_EQ(testing::describeDifference(image, c.expected), "") << "failing allocation " << c.failAt;
-        EXPECT_EQ(host.liveBuffers(), 0);
+        EXPECT_EQ(host.outstandingBuffers(), 0);
     }
 }
 
 TEST(SpreaderModule, RegistersSpreadBlackThenSpreadWhite) {
     testing::LoadedModule module(KIVO_SPREADER_PLUG);
-    ASSERT_TRUE(module.loaded()) << module.error();
     ASSERT_EQ(module.count(), 2);
-    EXPECT_EQ(module.entries()[0].name, "Spread Black");
-    EXPECT_EQ(module.entries()[1].name, "Spread White");
+    EXPECT_EQ(module.names()[0], "Spread Black");
+    EXPECT_EQ(module.names()[1], "Spread White");
     const struct {
         const char* name;
         int16_t dialogId;
         bool maximum;
     } effects[] = {{"Spread Black", 118, false}, {"Spread White", 117, true}};
     for (const auto& expected : effects) {
-        EffectPointer effect(module.create(expected.name));
+        EffectHandle effect = module.create(expected.name, 640, 480);
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->name, expected.name);
         EXPECT_EQ(effect->dialogId(), expected.dialogId);
-        EXPECT_EQ(testing::savedSettingsText(*effect), "0;");
-        testing::loadSettingsText(*effect, "4;");
+        EXPECT_EQ(testing::savedSettings(*effect), "0;");
+        testing::loadSettings(*effect, "4;");
         TestImage image(9, 9, 3);
         image.fillRandom(4);
         const TestImage square = squareExtremum(image, 3, expected.maximum);
-        FakeHost host;
-        ASSERT_EQ(effect->process(host.record(), &image.map, &image.map, false, nullptr, 0), 0);
+        TestHost host;
+        PixelMap map = image.map();
+        ASSERT_EQ(effect->process(host.record(), &map, &map, false, nullptr, 0), 0);
         EXPECT_EQ(testing::describeDifference(image, square), "") << expected.name;
     }
 }
@@ -207,11 +208,11 @@ TEST(SpreaderModule, RegistersSpreadBlackThenSpreadWhite) {
 TEST(SpreadSettings, RoundTripOutOfBoundsValuesAsTheyStand) {
     for (const char* text : {"0;", "37;", "100;", "250;", "4294967295;", "2147483648;"}) {
         SpreadWhite effect(10, 10, 0);
-        testing::loadSettingsText(effect, text);
-        EXPECT_EQ(testing::savedSettingsText(effect), text);
+        testing::loadSettings(effect, text);
+        EXPECT_EQ(testing::savedSettings(effect), text);
     }
     SpreadBlack effect(10, 10, 0);
-    testing::loadSettingsText(effect, "2147483648;");
+    testing::loadSettings(effect, "2147483648;");
     EXPECT_EQ(effect.radius, INT32_MIN);
 }
 
@@ -226,9 +227,10 @@ TEST(SpreadPreview, ScalesTheRadiusDownOnlyBelowFullSize) {
         SpreadWhite effect(40, 30, 0);
         effect.radius = c.radius;
         TestImage image = photo;
-        FakeHost host;
+        TestHost host;
         const PreviewInfo info = testing::previewAt(c.scale);
-        ASSERT_EQ(effect.process(host.record(), &image.map, &image.map, true, &info, 0), 0);
+        PixelMap map = image.map();
+        ASSERT_EQ(effect.process(host.record(), &map, &map, true, &info, 0), 0);
         EXPECT_EQ(testing::describeDifference(image, spread(photo, c.equivalent, Extremum::maximum)), "")
             << "radius " << c.radius << " at " << c.scale;
     }

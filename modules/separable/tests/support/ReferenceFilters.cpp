@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kivo/framework/Effect.h"
 #include "kivo/separable/BlurKernelTable.h"
 
 namespace kivo::testing {
@@ -13,7 +14,7 @@ namespace {
 // centre + offset k clamped to the first and last position of that row (or
 // column) and plane.
 struct Taps {
-    Taps(const TestImage& image, int32_t n_, bool alongRows_) : n(n_), alongRows(alongRows_), map(image.map) {
+    Taps(TestImage& image, int32_t n_, bool alongRows_) : n(n_), alongRows(alongRows_), map(image.map()) {
         const ptrdiff_t stride = alongRows ? map.pixelStride : map.rowStride;
         for (int32_t k = 0; k < n; ++k) offsets[k] = (k - (n - 1) / 2) * stride;
     }
@@ -32,14 +33,14 @@ struct Taps {
     }
     int32_t n;
     bool alongRows;
-    const PixelMap& map;
+    const PixelMap map;
     ptrdiff_t offsets[51] = {};
 };
 
 template <class Sample>
 void eachColourByte(TestImage& image, Sample sample) {
     const TestImage source = image;
-    const int32_t planes = colourPlaneCount(image.map.imageMode, 0);
+    const int32_t planes = colourPlaneCount(image.imageMode, 0);
     for (int32_t y = 0; y < image.rows; ++y)
         for (int32_t x = 0; x < image.columns; ++x)
             for (int32_t p = 0; p < planes; ++p) image.at(y, x, p) = sample(source.bytes.data(), y, x, p);
@@ -56,7 +57,7 @@ double weightedSum(const uint8_t* source, const Taps& taps, const float* weights
 void referenceBlurPass(TestImage& image, int32_t n, bool alongRows) {
     float weights[51] = {};
     ptrdiff_t offsets[51] = {};
-    blurKernel(image.map, weights, offsets, n, alongRows);
+    blurKernel(image.map(), weights, offsets, n, alongRows);
     const Taps taps(image, n, alongRows);
     eachColourByte(image, [&](const uint8_t* source, int32_t y, int32_t x, int32_t p) {
         double sum = weightedSum(source, taps, weights, y, x, p);
@@ -68,7 +69,7 @@ void referenceBlurPass(TestImage& image, int32_t n, bool alongRows) {
 void referenceSharpenPass(TestImage& image, int32_t n, bool alongRows, int32_t contrast, int32_t threshold) {
     float weights[51] = {};
     ptrdiff_t offsets[51] = {};
-    blurKernel(image.map, weights, offsets, n, alongRows);
+    blurKernel(image.map(), weights, offsets, n, alongRows);
     const Taps taps(image, n, alongRows);
     eachColourByte(image, [&](const uint8_t* source, int32_t y, int32_t x, int32_t p) {
         float m = source[taps.position(y, x, p, (n - 1) / 2)];

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "TestImage.h"
+#include "kivo/testing/TestImage.h"
 
 namespace kivo::testing {
 

@@ -1,7 +1,7 @@
 // A stand-in host for effect and sieve tests: a filter record with buffer
 // services that count what is outstanding, an abort test that can be set to
 // answer true after a number of polls, a progress report that records every
-// call, and images held in plain vectors.
+// call, and (from TestImage.h) images held in plain vectors.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "kivo/pluginapi/PluginApi.h"
+#include "kivo/testing/TestImage.h"
 
 namespace kivo::testing {
 
 class TestHost {
 public:
-    TestHost() {
+    // The record's services reach the host made last, until it goes, then
+    // the one before.
+    TestHost() : previous_(current()) {
         current() = this;
         buffers_.version = KIVO_BUFFER_PROCS_VERSION;
         buffers_.numBufferProcs = KIVO_BUFFER_PROCS_COUNT;
@@ -33,7 +36,7 @@ public:
     }
     ~TestHost() {
         for (auto& [id, block] : blocks_) std::free(block.data);
-        current() = nullptr;
+        current() = previous_;
     }
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
@@ -106,6 +109,7 @@ private:
     }
     static void progress(int32_t done, int32_t total) { current()->progress_.emplace_back(done, total); }
 
+    TestHost* previous_;
     FilterRecord record_{};
     BufferProcs buffers_{};
     std::map<BufferID, Block> blocks_;
@@ -118,48 +122,6 @@ private:
     int abortAt_ = 0;
     int polls_ = 0;
     std::vector<std::pair<int32_t, int32_t>> progress_;
-};
-
-// An interleaved 8-bit image in a vector, with a PixelMap over it.
-struct TestImage {
-    int32_t rows = 0, columns = 0, planes = 0, rowStride = 0;
-    std::vector<uint8_t> bytes;
-
-    TestImage() = default;
-    TestImage(int32_t r, int32_t c, int32_t p, int32_t padding = 0)
-        : rows(r), columns(c), planes(p), rowStride(c * p + padding), bytes(static_cast<size_t>(r) * rowStride) {}
-
-    uint8_t& at(int32_t r, int32_t c, int32_t p) { return bytes[static_cast<size_t>(r) * rowStride + c * planes + p]; }
-    uint8_t at(int32_t r, int32_t c, int32_t p) const {
-        return bytes[static_cast<size_t>(r) * rowStride + c * planes + p];
-    }
-    PixelMap map(int32_t imageMode = kModeRGB) {
-        PixelMap m{};
-        m.version = 1;
-        m.top = 0, m.left = 0, m.bottom = rows, m.right = columns;
-        m.imageMode = imageMode;
-        m.rowStride = rowStride;
-        m.pixelStride = planes;
-        m.planeStride = 1;
-        m.data = bytes.data();
-        return m;
-    }
-    // The packed plane p (rows × columns).
-    std::vector<uint8_t> plane(int32_t p) const {
-        std::vector<uint8_t> out(static_cast<size_t>(rows) * columns);
-        for (int32_t r = 0; r < rows; ++r)
-            for (int32_t c = 0; c < columns; ++c) out[static_cast<size_t>(r) * columns + c] = at(r, c, p);
-        return out;
-    }
-    void setPlane(int32_t p, const std::vector<uint8_t>& packed) {
-        for (int32_t r = 0; r < rows; ++r)
-            for (int32_t c = 0; c < columns; ++c) at(r, c, p) = packed[static_cast<size_t>(r) * columns + c];
-    }
-    void fill(uint8_t value) {
-        for (int32_t r = 0; r < rows; ++r)
-            for (int32_t c = 0; c < columns; ++c)
-                for (int32_t p = 0; p < planes; ++p) at(r, c, p) = value;
-    }
 };
 
 }  // namespace kivo::testing

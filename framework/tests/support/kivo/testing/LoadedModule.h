@@ -64,4 +64,11 @@ inline std::string savedSettings(Effect& effect) {
     return effect.settings;
 }
 
+// A preview at the given scale, its rectangles left empty.
+inline PreviewInfo previewAt(double scale) {
+    PreviewInfo info{};
+    info.scale = scale;
+    return info;
+}
+
 }  // namespace kivo::testing

@@ -2,10 +2,9 @@
 // bindings, the message table, and the refresh timer of the panel's parent.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "kivo/framework/Effect.h"
 #include "kivo/framework/ParameterControls.h"
+#include "kivo/testing/PanelRouting.h"
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Controls.h"
 #include "kivo/ui/Dialog.h"
@@ -78,33 +77,14 @@ public:
 };
 
 // The filter's side, in small: a main dialog counting its refresh timers
-// and a panel procedure routing the panel's messages to the effect.
+// and the panel procedure routing the panel's messages to the effect.
+using testing::panelProcedure;
 int refreshes = 0;
-std::map<ui::WindowHandle, Effect*> panels;
-std::vector<int> answers;
+const std::vector<int>& answers = testing::panelRouting().answers;
 
 intptr_t mainProcedure(ui::WindowHandle, uint32_t message, ui::WParam wParam, ui::LParam) {
     if (message == ui::kMessageTimer && wParam == kRefreshTimer) ++refreshes;
     return 0;
-}
-
-intptr_t panelProcedure(ui::WindowHandle window, uint32_t message, ui::WParam wParam, ui::LParam lParam) {
-    if (message == ui::kMessageInitDialog) {
-        panels[window] = reinterpret_cast<Effect*>(lParam);
-        return panels[window]->initPanel(window, wParam, lParam);
-    }
-    auto found = panels.find(window);
-    if (found == panels.end()) return 0;
-    Effect* effect = found->second;
-    int answer = 0;
-    switch (message) {
-    case ui::kMessageCommand: answer = effect->onCommand(wParam, lParam); break;
-    case ui::kMessageNotify: answer = effect->onNotify(wParam, reinterpret_cast<ui::NotifyHeader*>(lParam)); break;
-    case ui::kMessageHScroll: answer = effect->onHScroll(wParam, reinterpret_cast<ui::WindowHandle>(lParam)); break;
-    default: return 0;
-    }
-    answers.push_back(answer);
-    return answer;
 }
 
 class ParameterControlsTest : public ::testing::Test {
@@ -112,8 +92,7 @@ protected:
     void SetUp() override {
         resetAll();
         refreshes = 0;
-        panels.clear();
-        answers.clear();
+        testing::panelRouting() = {};
         main = ui::createDialogIndirect(kMainTemplate, nullptr, mainProcedure, 0);
     }
     void TearDown() override { resetAll(); }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 
 #include "kivo/framework/ParameterControls.h"
 #include "kivo/resources/Resources.h"
+#include "kivo/testing/PanelRouting.h"
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Messages.h"
@@ -18,35 +18,12 @@ namespace {
 const DialogTemplate kMainDialog = {ui::kStyleCaption | ui::kStyleVisible, 0, 0, 190, 100, "Panel Host",
                                     "MS Sans Serif", 8, 0, 0, nullptr};
 
-struct Routing {
-    PanelHost* host = nullptr;
-    std::map<ui::WindowHandle, Effect*> panels;
-};
-Routing routing;
+// The host whose main dialog is open: its timer counts that host's refreshes.
+PanelHost* openHost = nullptr;
 
 intptr_t mainProcedure(ui::WindowHandle, uint32_t message, ui::WParam wParam, ui::LParam) {
-    if (message == ui::kMessageTimer && wParam == kRefreshTimer && routing.host) ++routing.host->refreshes;
+    if (message == ui::kMessageTimer && wParam == kRefreshTimer && openHost) ++openHost->refreshes;
     return 0;
-}
-
-intptr_t panelProcedure(ui::WindowHandle window, uint32_t message, ui::WParam wParam, ui::LParam lParam) {
-    if (message == ui::kMessageInitDialog) {
-        Effect* effect = reinterpret_cast<Effect*>(lParam);
-        routing.panels[window] = effect;
-        return effect->initPanel(window, wParam, lParam);
-    }
-    auto found = routing.panels.find(window);
-    if (found == routing.panels.end()) return 0;
-    Effect* effect = found->second;
-    int answer = 0;
-    switch (message) {
-    case ui::kMessageCommand: answer = effect->onCommand(wParam, lParam); break;
-    case ui::kMessageNotify: answer = effect->onNotify(wParam, reinterpret_cast<ui::NotifyHeader*>(lParam)); break;
-    case ui::kMessageHScroll: answer = effect->onHScroll(wParam, reinterpret_cast<ui::WindowHandle>(lParam)); break;
-    default: return 0;
-    }
-    if (routing.host) routing.host->answers.push_back(answer);
-    return answer;
 }
 
 }  // namespace
@@ -69,9 +46,9 @@ EffectHandle PanelHost::create(const std::string& name, int32_t width, int32_t h
 
 void PanelHost::openMainDialog() {
     ui::automation::resetAll();
-    routing = Routing{this, {}};
+    openHost = this;
+    panelRouting() = {};
     refreshes = 0;
-    answers.clear();
     mainDialog_ = ui::createDialogIndirect(kMainDialog, nullptr, mainProcedure, 0);
 }
 

@@ -11,6 +11,7 @@
 
 #include "kivo/framework/Effect.h"
 #include "kivo/testing/LoadedModule.h"
+#include "kivo/testing/PanelRouting.h"
 #include "kivo/ui/Window.h"
 
 namespace kivo::testing {
@@ -33,7 +34,7 @@ public:
     // Refreshes fired since the main dialog opened or since the last reset.
     int refreshes = 0;
     // The answer of every panel message the effect handled, in order.
-    std::vector<int> answers;
+    std::vector<int>& answers() { return panelRouting().answers; }
 
 private:
     const LoadedModule& moduleOf(const std::string& effectName) const;

@@ -52,7 +52,7 @@ public:
         ASSERT_NE(panel, nullptr) << name << ": no template " << effect->dialogId();
         advanceClock(kRefreshDelay);
         host->refreshes = 0;
-        host->answers.clear();
+        host->answers().clear();
     }
     ui::WindowHandle control(int32_t id) const {
         ui::WindowHandle found = ui::getDialogItem(panel, id);
@@ -185,7 +185,7 @@ TEST_F(EffectPanels, EditsStoreTheirNumberClampedToTheBoundsAndRewriteAClampedOn
         EXPECT_EQ(value(c.field), c.stored);
         EXPECT_EQ(text(c.edit), c.shown);
         EXPECT_EQ(thumb(c.trackbar), c.thumb);
-        EXPECT_EQ(host->answers.back(), 0);
+        EXPECT_EQ(host->answers().back(), 0);
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(EffectPanels, TrackbarsAndUpDownsKeepTheirValuesWithinTheBounds) {
         EXPECT_TRUE(c.act(*this));
         EXPECT_EQ(value(c.field), c.stored);
         EXPECT_EQ(text(c.edit), c.shown);
-        EXPECT_EQ(host->answers.back(), 1);  // the trackbar's or up-down's own message, answered last
+        EXPECT_EQ(host->answers().back(), 1);  // the trackbar's or up-down's own message, answered last
     }
 }
 
@@ -260,7 +260,7 @@ TEST_F(EffectPanels, KindCombosStoreAndShowTheirLetters) {
         open(c.effect, "115,99,111,0,0;");
         EXPECT_TRUE(pickComboItem(control(c.combo), c.item));
         EXPECT_EQ(value(c.field), c.letter);
-        EXPECT_EQ(host->answers.back(), 0);
+        EXPECT_EQ(host->answers().back(), 0);
     }
     // Shown when the panel opens: 'c' is item 2, 'o' item 1, a letter that is no kind no item.
     open("Simplifier Two", "115,99,111,0,0;");
@@ -294,7 +294,7 @@ TEST_F(EffectPanels, SimplifierThreesRegionsCheckBoxStoresItsStateAndIsNotSetFro
         host->refreshes = 0;
         EXPECT_TRUE(click(control(1020)));
         EXPECT_EQ(three.showRegions, expected);
-        EXPECT_EQ(host->answers.back(), 0);
+        EXPECT_EQ(host->answers().back(), 0);
         advanceClock(kRefreshDelay);
         EXPECT_EQ(host->refreshes, 1);
     }
@@ -368,7 +368,7 @@ TEST_F(EffectPanels, LockedToneSlidersMoveTogetherAndPinAtTheLockOffset) {
         EXPECT_EQ(value(kSmallAreaField), 100);
         ASSERT_TRUE(click(control(p.lock)));  // offset 10
         for (int32_t id : {1025, 1006, 1010, 1005}) EXPECT_FALSE(ui::isWindowEnabled(control(id))) << id;
-        EXPECT_EQ(host->answers.back(), 0);
+        EXPECT_EQ(host->answers().back(), 0);
 
         struct Move {
             int32_t trackbar, position;

@@ -33,8 +33,7 @@ bool SharpenEffect::saveSettings() {
 
 int16_t SharpenEffect::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                                const PreviewInfo* previewInfo, int32_t) {
-    int32_t r = radius;
-    if (preview && previewInfo && previewInfo->scale < 1.0) r = scaledRadius(radius, previewInfo->scale);
+    const int32_t r = previewRadius(radius, preview, previewInfo);
     return sharpenImage(record, *source, *destination, r, contrast, threshold);
 }
 

@@ -23,8 +23,7 @@ bool GaussianBlur::saveSettings() {
 
 int16_t GaussianBlur::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                               const PreviewInfo* previewInfo, int32_t) {
-    int32_t r = radius;
-    if (preview && previewInfo && previewInfo->scale < 1.0) r = scaledRadius(radius, previewInfo->scale);
+    const int32_t r = previewRadius(radius, preview, previewInfo);
     return blurImage(record, *source, *destination, r, r);
 }
 

@@ -23,8 +23,7 @@ bool SpreadEffect::saveSettings() {
 
 int16_t SpreadEffect::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                               const PreviewInfo* previewInfo, int32_t) {
-    int32_t r = radius;
-    if (preview && previewInfo && previewInfo->scale < 1.0) r = scaledRadius(radius, previewInfo->scale);
+    const int32_t r = previewRadius(radius, preview, previewInfo);
     return spreadImage(record, *source, *destination, r, extremum_);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "kivo/framework/Effect.h"
+
 namespace kivo {
 
 inline int32_t scaledRadius(int32_t radius, double scale) {
@@ -15,6 +17,12 @@ inline int32_t scaledRadius(int32_t radius, double scale) {
     if (std::isnan(scaled)) return 0;
     return static_cast<int32_t>(std::clamp(scaled, static_cast<double>(std::numeric_limits<int32_t>::min()),
                                            static_cast<double>(std::numeric_limits<int32_t>::max())));
+}
+
+// The radius a one-radius effect runs with: a preview below 100 % scales it
+// down; at 100 % and above, and outside a preview, it stays.
+inline int32_t previewRadius(int32_t radius, bool preview, const PreviewInfo* previewInfo) {
+    return preview && previewInfo && previewInfo->scale < 1.0 ? scaledRadius(radius, previewInfo->scale) : radius;
 }
 
 }  // namespace kivo

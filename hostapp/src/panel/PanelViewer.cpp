@@ -129,13 +129,8 @@ intptr_t panelProcedure(ui::WindowHandle window, uint32_t message, ui::WParam wP
         return reinterpret_cast<Effect*>(lParam)->initPanel(window, wParam, lParam);
     }
     auto* effect = static_cast<Effect*>(ui::windowData(window));
-    if (!effect) return 0;
-    switch (message) {
-    case ui::kMessageCommand: return effect->onCommand(wParam, lParam);
-    case ui::kMessageNotify: return effect->onNotify(wParam, reinterpret_cast<ui::NotifyHeader*>(lParam));
-    case ui::kMessageHScroll: return effect->onHScroll(wParam, reinterpret_cast<ui::WindowHandle>(lParam));
-    default: return 0;
-    }
+    int answer = 0;
+    return effect && answerPanelMessage(*effect, message, wParam, lParam, &answer) ? answer : 0;
 }
 
 // Writes through a temporary file beside path, renamed over it only when

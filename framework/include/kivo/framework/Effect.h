@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kivo/pluginapi/PluginApi.h"
+#include "kivo/ui/Messages.h"
 #include "kivo/ui/Window.h"
 
 namespace kivo {
@@ -83,6 +84,18 @@ protected:
     void writeInt(uint32_t value, bool last);
     void writeByte(uint8_t value, bool last);
 };
+
+// Hands one message of the effect's panel to its handler: command, notify or
+// horizontal scroll. Answers false, answer untouched, for any other message.
+inline bool answerPanelMessage(Effect& effect, uint32_t message, ui::WParam wParam, ui::LParam lParam, int* answer) {
+    switch (message) {
+    case ui::kMessageCommand: *answer = effect.onCommand(wParam, lParam); break;
+    case ui::kMessageNotify: *answer = effect.onNotify(wParam, reinterpret_cast<ui::NotifyHeader*>(lParam)); break;
+    case ui::kMessageHScroll: *answer = effect.onHScroll(wParam, reinterpret_cast<ui::WindowHandle>(lParam)); break;
+    default: return false;
+    }
+    return true;
+}
 
 // Creates an effect for a filter area of width × height; flags is always 0.
 // Answers null when the effect cannot be created.

@@ -18,14 +18,8 @@ intptr_t panelProcedure(ui::WindowHandle window, uint32_t message, ui::WParam wP
     }
     auto found = routing.panels.find(window);
     if (found == routing.panels.end()) return 0;
-    Effect* effect = found->second;
     int answer = 0;
-    switch (message) {
-    case ui::kMessageCommand: answer = effect->onCommand(wParam, lParam); break;
-    case ui::kMessageNotify: answer = effect->onNotify(wParam, reinterpret_cast<ui::NotifyHeader*>(lParam)); break;
-    case ui::kMessageHScroll: answer = effect->onHScroll(wParam, reinterpret_cast<ui::WindowHandle>(lParam)); break;
-    default: return 0;
-    }
+    if (!answerPanelMessage(*found->second, message, wParam, lParam, &answer)) return 0;
     routing.answers.push_back(answer);
     return answer;
 }

@@ -6,20 +6,8 @@
 
 namespace kivo {
 
-GaussianBlur::GaussianBlur(int32_t, int32_t, int32_t flags) : ParameterPanelEffect(kName, kDialogId, flags) {
-    controls.numeric = {
-        {&radius, radiusMinimum, radiusMaximum, kRadiusTrackbar, kRadiusEdit, kRadiusUpDown, SliderMapping::linear}};
-}
-
-bool GaussianBlur::loadSettings() {
-    radius = static_cast<int32_t>(readInt());
-    return true;
-}
-
-bool GaussianBlur::saveSettings() {
-    writeInt(static_cast<uint32_t>(radius), true);
-    return true;
-}
+GaussianBlur::GaussianBlur(int32_t, int32_t, int32_t flags)
+    : RadiusEffect(kName, kDialogId, flags, {kRadiusTrackbar, kRadiusEdit, kRadiusUpDown}) {}
 
 int16_t GaussianBlur::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                               const PreviewInfo* previewInfo, int32_t) {

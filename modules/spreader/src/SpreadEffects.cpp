@@ -6,20 +6,7 @@
 namespace kivo {
 
 SpreadEffect::SpreadEffect(const char* effectName, int16_t templateId, int32_t flags, Extremum extremum)
-    : ParameterPanelEffect(effectName, templateId, flags), extremum_(extremum) {
-    controls.numeric = {
-        {&radius, radiusMinimum, radiusMaximum, kRadiusTrackbar, kRadiusEdit, kRadiusUpDown, SliderMapping::linear}};
-}
-
-bool SpreadEffect::loadSettings() {
-    radius = static_cast<int32_t>(readInt());
-    return true;
-}
-
-bool SpreadEffect::saveSettings() {
-    writeInt(static_cast<uint32_t>(radius), true);
-    return true;
-}
+    : RadiusEffect(effectName, templateId, flags, {kRadiusTrackbar, kRadiusEdit, kRadiusUpDown}), extremum_(extremum) {}
 
 int16_t SpreadEffect::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                               const PreviewInfo* previewInfo, int32_t) {

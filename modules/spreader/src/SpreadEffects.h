@@ -4,22 +4,15 @@
 #pragma once
 
 #include "SpreadImage.h"
-#include "kivo/framework/ParameterPanelEffect.h"
+#include "kivo/separable/RadiusEffect.h"
 
 namespace kivo {
 
-class SpreadEffect : public ParameterPanelEffect {
+class SpreadEffect : public RadiusEffect {
 public:
-    // Settings text: radius.
-    bool loadSettings() override;
-    bool saveSettings() override;
     // A preview below 100 % scales the radius down; at 100 % and above it stays.
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
-
-    int32_t radius = 0;
-    int32_t radiusMinimum = 0;
-    int32_t radiusMaximum = 100;
 
 protected:
     SpreadEffect(const char* effectName, int16_t templateId, int32_t flags, Extremum extremum);

@@ -39,9 +39,10 @@ struct TestImage {
     bool operator==(const TestImage& other) const { return bytes == other.bytes; }
 };
 
+// An image in a failure message: its shape, not its bytes.
+void PrintTo(const TestImage& image, std::ostream* out);
 // Where two images of one shape differ, for a failure message; empty when
 // they are the same.
-void PrintTo(const TestImage& image, std::ostream* out);
 std::string describeDifference(const TestImage& actual, const TestImage& expected);
 
 }  // namespace kivo::testing

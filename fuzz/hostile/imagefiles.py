@@ -76,14 +76,20 @@ class TiffPage:
     """One image file directory: its tags as {tag: (type, [values])} and its strip data."""
 
     def __init__(self, width, height, samples, bits=8, photometric=TIFF_RGB, compression=TIFF_NONE,
-                 strip=b'', extra_samples=None, planar=1, rows_per_strip=None, tags=None):
+                 strip=b'', extra_samples=None, planar=1, rows_per_strip=None, tile=None, tags=None):
+        """strip is the pixel data: one strip, or with tile (width, length) one tile."""
         self.strip = strip
         self.tags = {
             256: (TIFF_LONG, [width]), 257: (TIFF_LONG, [height]), 258: (TIFF_SHORT, [bits] * samples),
             259: (TIFF_SHORT, [compression]), 262: (TIFF_SHORT, [photometric]),
-            277: (TIFF_SHORT, [samples]), 278: (TIFF_LONG, [height if rows_per_strip is None else rows_per_strip]),
-            284: (TIFF_SHORT, [planar]),
+            277: (TIFF_SHORT, [samples]), 284: (TIFF_SHORT, [planar]),
         }
+        if tile is None:
+            self.tags[278] = (TIFF_LONG, [height if rows_per_strip is None else rows_per_strip])
+            self.offsets, self.counts = 273, 279
+        else:
+            self.tags[322], self.tags[323] = (TIFF_LONG, [tile[0]]), (TIFF_LONG, [tile[1]])
+            self.offsets, self.counts = 324, 325
         if extra_samples is not None:
             self.tags[338] = (TIFF_SHORT, extra_samples)
         self.tags.update(tags or {})
@@ -104,8 +110,8 @@ def tiff(pages):
     link = 4
     for page in pages:
         tags = dict(page.tags)
-        tags.setdefault(273, (TIFF_LONG, [0]))
-        tags.setdefault(279, (TIFF_LONG, [len(page.strip)]))
+        tags.setdefault(page.offsets, (TIFF_LONG, [0]))
+        tags.setdefault(page.counts, (TIFF_LONG, [len(page.strip)]))
         ifd = len(out) + (len(out) & 1)
         out += b'\x00' * (ifd - len(out))
         struct.pack_into('<I', out, link, ifd)
@@ -126,10 +132,10 @@ def tiff(pages):
                 field = struct.pack('<I', len(out))
                 out += packed
             struct.pack_into('<HHI4s', out, position, tag, kind, len(values), field)
-            if tag == 273:
+            if tag == page.offsets:
                 strip_offset_entry = position + 8
         out += b'\x00' * (len(out) & 1)
-        if 273 not in page.tags:
+        if page.offsets not in page.tags:
             struct.pack_into('<I', out, strip_offset_entry, len(out))
         out += page.strip
     return bytes(out)

@@ -122,6 +122,8 @@ HOSTILE = {
     'tiff-1x1000000.tif': tiff_claim(1, 1_000_000),
     'tiff-40000x40000.tif': tiff_claim(40_000, 40_000),
     'tiff-bomb-over-limit.tif': tiff_claim(20_000, 20_000, zlib.compress(bytes(20_000 * 64), 9), TIFF_DEFLATE),
+    'tiff-tile-larger-than-any-image.tif': tiff([TiffPage(192, 6, 3, strip=bytes(16 * 16 * 3),
+                                                          tile=(16, 1 << 30))]),
     'tiff-16-bit.tif': tiff([TiffPage(8, 8, 3, bits=16, strip=tiff_samples(gradient(8, 8, 3), 16))]),
     'tiff-multi-page.tif': tiff([TiffPage(8, 8, 3, strip=tiff_samples(gradient(8, 8, 3))),
                                  TiffPage(4, 4, 3, strip=tiff_samples(gradient(4, 4, 3)))]),

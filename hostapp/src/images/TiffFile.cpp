@@ -237,6 +237,12 @@ void readStoredSamples(TiffHandle& handle, const StoredLayout& layout, uint8_t* 
         if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) ||
             !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength) || tileWidth == 0 || tileLength == 0)
             handle.failWithMessage("the tiles have no size");
+        // A tile is held to the pixel limit of a whole image, so that a damaged
+        // tile size cannot claim memory before any data is read.
+        if (static_cast<int64_t>(tileWidth) * tileLength > kMaxPixels)
+            handle.failWithMessage("tiles of " + std::to_string(tileWidth) + " x " + std::to_string(tileLength) +
+                                   " pixels are larger than an image may be (at most " +
+                                   std::to_string(kMaxPixels) + " pixels)");
         tmsize_t tileSize = TIFFTileSize(tiff);
         size_t needed = static_cast<size_t>(tileWidth) * tileLength * samplesInBlock;
         if (tileSize <= 0 || static_cast<size_t>(tileSize) < needed) handle.failWithMessage("bad tile size");

@@ -18,11 +18,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kivo/testing/LoadedModule.h"
 #include "kivo/testing/TestHost.h"
+#include "kivo/testing/TestImage.h"
 #include "support/Check.h"
 #include "support/EffectScenario.h"
 
@@ -30,6 +32,7 @@ namespace {
 
 using kivo::fuzz::EffectScenario;
 using kivo::testing::EffectHandle;
+using kivo::testing::TestImage;
 
 // The error code the host's allocate service answers when it fails; the
 // effect passes it back unchanged.
@@ -38,12 +41,6 @@ constexpr int16_t kHostAllocateError = -1;
 const kivo::testing::LoadedModule& module() {
     static const kivo::testing::LoadedModule loaded(KIVO_FUZZ_MODULE_PATH);
     return loaded;
-}
-
-std::string savedSettings(kivo::Effect& effect) {
-    effect.clearSettings();
-    effect.saveSettings();
-    return effect.settings;
 }
 
 // True for the bytes an effect must not change: padding at the end of each
@@ -62,20 +59,19 @@ std::vector<bool> untouchable(const EffectScenario& scenario) {
     return out;
 }
 
-// False when the effect changed a byte it must not have; the first such byte
-// is shown.
-bool keptUntouchable(const EffectScenario& scenario, const std::vector<uint8_t>& before,
-                     const std::vector<uint8_t>& after) {
+// False when the effect changed a byte it must not have; the image and where
+// it differs from what it must be are shown.
+bool keptUntouchable(const EffectScenario& scenario, const TestImage& before, const TestImage& after) {
     const std::vector<bool> fixed = untouchable(scenario);
-    for (size_t i = 0; i < after.size(); ++i) {
-        if (!fixed[i] || after[i] == before[i]) continue;
-        const size_t inRow = i % scenario.rowStride();
-        std::fprintf(stderr, "row %zu byte %zu (pixel %zu, plane %zu) changed from %d to %d\n",
-                     i / scenario.rowStride(), inRow, inRow / scenario.pixelPlanes(), inRow % scenario.pixelPlanes(),
-                     before[i], after[i]);
-        return false;
-    }
-    return true;
+    TestImage allowed = after;
+    for (size_t i = 0; i < allowed.bytes.size(); ++i)
+        if (fixed[i]) allowed.bytes[i] = before.bytes[i];
+    const std::string difference = kivo::testing::describeDifference(after, allowed);
+    if (difference.empty()) return true;
+    std::ostringstream shape;
+    PrintTo(after, &shape);
+    std::fprintf(stderr, "%s: %s\n", shape.str().c_str(), difference.c_str());
+    return false;
 }
 
 bool isEffectResult(int16_t result) {
@@ -95,24 +91,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kivo::testing::loadSettings(*effect, settings);
 
     // What the effect saves loads back to the same parameters.
-    const std::string saved = savedSettings(*effect);
+    const std::string saved = kivo::testing::savedSettings(*effect);
     {
         EffectHandle reloaded = module().create(KIVO_FUZZ_EFFECT, scenario.filterWidth(), scenario.filterHeight());
         if (reloaded) {
             kivo::testing::loadSettings(*reloaded, saved);
-            KIVO_FUZZ_CHECK(savedSettings(*reloaded) == saved);
+            KIVO_FUZZ_CHECK(kivo::testing::savedSettings(*reloaded) == saved);
         }
     }
     kivo::testing::loadSettings(*effect, saved);
 
     kivo::testing::TestHost host;
-    std::vector<uint8_t> image = scenario.pixels();
+    TestImage image(scenario.rows, scenario.columns, scenario.pixelPlanes(), scenario.padding);
+    image.bytes = scenario.pixels();
     std::vector<uint8_t> selection = scenario.selectionMask();
-    const std::vector<uint8_t> before = image;
+    const TestImage before = image;
     PixelMask mask;
-    PixelMap map = scenario.map(image.data(), selection.data(), mask);
+    PixelMap map = scenario.map(image.bytes.data(), selection.data(), mask);
     FilterRecord& record = *host.record();
-    scenario.describe(record, image.data(), selection.data());
+    scenario.describe(record, image.bytes.data(), selection.data());
     if (!scenario.hostBuffers) host.withoutBufferServices();
     if (scenario.failAllocation) host.failAllocation(scenario.failAllocation, kHostAllocateError);
     if (scenario.abortAtPoll) host.abortAtPoll(scenario.abortAtPoll);

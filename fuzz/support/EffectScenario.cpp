@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kivo/testing/LoadedModule.h"
+
 namespace kivo::fuzz {
 
 namespace {
@@ -160,8 +162,7 @@ void EffectScenario::describe(FilterRecord& record, uint8_t* bytes, uint8_t* sel
 }
 
 PreviewInfo EffectScenario::previewInfo() const {
-    PreviewInfo info{};
-    info.scale = scale;
+    PreviewInfo info = testing::previewAt(scale);
     info.imageBounds = Rect16{0, 0, static_cast<int16_t>(imageHeight), static_cast<int16_t>(imageWidth)};
     visibleSide(imageWidth, columns, scale, offsetLeft, info.visible.left, info.visible.right);
     visibleSide(imageHeight, rows, scale, offsetTop, info.visible.top, info.visible.bottom);

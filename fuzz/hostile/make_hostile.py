@@ -73,6 +73,16 @@ def tiff_strip_past_end():
     return tiff([page])
 
 
+def tiff_tile_past_end():
+    """Two tiles side by side: the first sound, right after the directory; the
+    second placed beyond the end of the file."""
+    def page(first_tile_offset, data):
+        return TiffPage(32, 16, 3, strip=data, tile=(16, 16),
+                        tags={324: (TIFF_LONG, [first_tile_offset, 1 << 20]), 325: (TIFF_LONG, [768, 768])})
+    first_tile_offset = len(tiff([page(0, b'')]))
+    return tiff([page(first_tile_offset, tiff_samples(gradient(16, 16, 3)))])
+
+
 def cut(data, fraction):
     return data[:int(len(data) * fraction)]
 
@@ -119,6 +129,7 @@ HOSTILE = {
     'tiff-truncated-header.tif': b'II*\x00\x08\x00',
     'tiff-page-loop.tif': tiff_page_loop(),
     'tiff-strip-past-end.tif': tiff_strip_past_end(),
+    'tiff-tile-past-end.tif': tiff_tile_past_end(),
     'tiff-1x1000000.tif': tiff_claim(1, 1_000_000),
     'tiff-40000x40000.tif': tiff_claim(40_000, 40_000),
     'tiff-bomb-over-limit.tif': tiff_claim(20_000, 20_000, zlib.compress(bytes(20_000 * 64), 9), TIFF_DEFLATE),

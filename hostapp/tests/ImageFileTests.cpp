@@ -299,6 +299,18 @@ INSTANTIATE_TEST_SUITE_P(
                     return tiffBytes(f, s);
                 },
                 "TIFF: image of 40000 x 40000 pixels is too large"},
+        Refusal{"TiffStripCut",
+                [](const ScratchFolder& f) {
+                    writeTiffWithSecondBlockCut(f.path("cut.tif"), false);
+                    return fileBytes(f.path("cut.tif"));
+                },
+                "TIFF: strip 1 (rows 8 to 15) cannot be read: the image data is damaged or missing ("},
+        Refusal{"TiffTileCut",
+                [](const ScratchFolder& f) {
+                    writeTiffWithSecondBlockCut(f.path("cut.tif"), true);
+                    return fileBytes(f.path("cut.tif"));
+                },
+                "TIFF: tile 1 (rows 0 to 15, columns 16 to 31) cannot be read: the image data is damaged or missing ("},
         Refusal{"TiffTwoExtraSamples",
                 [](const ScratchFolder& f) { return tiffBytes(f, spec(4, 4, 5, PHOTOMETRIC_RGB)); },
                 "2 extra samples"}),

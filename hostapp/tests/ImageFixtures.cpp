@@ -185,6 +185,35 @@ void writeTiffFixture(const std::string& path, const TiffSpec& spec, const std::
     TIFFClose(tiff);
 }
 
+void writeTiffWithSecondBlockCut(const std::string& path, bool tiled) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) throw std::runtime_error("cannot write " + path);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 32u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 16u);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t{1});
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t{8});
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    if (tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16u);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16u);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8u);
+    }
+    // Both block shapes hold 256 samples. The blocks are stored compressed,
+    // so a cut one cannot be read whatever follows it in the file.
+    std::vector<uint8_t> samples(256);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7);
+    uLongf length = compressBound(samples.size());
+    std::vector<uint8_t> block(length);
+    compress(block.data(), &length, samples.data(), samples.size());
+    auto writeRaw = tiled ? TIFFWriteRawTile : TIFFWriteRawStrip;
+    writeRaw(tiff, 0, block.data(), static_cast<tmsize_t>(length));
+    writeRaw(tiff, 1, block.data(), static_cast<tmsize_t>(length / 2));
+    TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+}
+
 std::vector<uint8_t> readTiffSamples(const std::string& path, uint16_t* photometric) {
     TIFF* tiff = TIFFOpen(path.c_str(), "r");
     if (!tiff) throw std::runtime_error("cannot read " + path);

@@ -1,7 +1,7 @@
 // Image files that the host's own writers never make, written with the
 // libraries directly: palettes, 16-bit samples, CMYK without the APP14 marker,
 // TIFF layouts (tiles, separate planes, signed Lab, premultiplied alpha,
-// several pages), and headers that claim absurd sizes.
+// several pages, a cut block), and headers that claim absurd sizes.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,11 @@ struct TiffSpec {
 // samples is given, samples[(r * width + c) * samples + s].
 void writeTiffFixture(const std::string& path, const TiffSpec& spec, const std::vector<uint8_t>& samples = {});
 uint8_t tiffFixtureSample(uint32_t r, uint32_t c, uint32_t s);
+
+// A grey 32 x 16 TIFF in two blocks, strips of 8 rows or tiles of 16 x 16,
+// stored compressed, whose second block holds only half of its bytes: damaged
+// image data.
+void writeTiffWithSecondBlockCut(const std::string& path, bool tiled);
 
 // The raw stored samples of a single-strip-or-scanline TIFF, row after row.
 std::vector<uint8_t> readTiffSamples(const std::string& path, uint16_t* photometric);

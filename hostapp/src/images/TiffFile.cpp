@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,17 @@ public:
     TIFF* get() const { return tiff_; }
     [[noreturn]] void failWithMessage(const std::string& fallback) const {
         fail(messages_.firstError.empty() ? fallback : messages_.firstError);
+    }
+    // A strip or tile whose data is missing or cannot be decoded: which one,
+    // then libtiff's account of it where it gave one, without the position
+    // libtiff names. That is no help beside the block's rows: for a whole
+    // strip or tile it is 4294967295 (none) or a row outside the block.
+    [[noreturn]] void failReading(const std::string& block) const {
+        static const std::regex position(" at (scanline [0-9]+|row [0-9]+, col [0-9]+)");
+        std::string message = block + " cannot be read: the image data is damaged or missing";
+        if (!messages_.firstError.empty())
+            message += " (" + std::regex_replace(messages_.firstError, position, "") + ")";
+        fail(message);
     }
 
 private:
@@ -212,6 +224,21 @@ struct Block {
     int plane;  // the plane of a separate-planes block, -1 for all
 };
 
+// The block for a message, clipped to the image: "strip 2 (rows 16 to 23)",
+// "tile 5 (rows 16 to 31, columns 32 to 47, plane 1)".
+std::string blockName(const char* kind, uint32_t index, const Block& block, const StoredLayout& layout) {
+    auto span = [](const std::string& unit, uint32_t first, uint32_t end) {
+        return first + 1 == end ? unit + " " + std::to_string(first)
+                                : unit + "s " + std::to_string(first) + " to " + std::to_string(end - 1);
+    };
+    std::string name = std::string(kind) + " " + std::to_string(index) + " (" +
+                       span("row", block.top, std::min(block.top + block.rows, layout.height));
+    if (block.left > 0 || block.columns < layout.width)
+        name += ", " + span("column", block.left, std::min(block.left + block.columns, layout.width));
+    if (block.plane >= 0) name += ", plane " + std::to_string(block.plane);
+    return name + ")";
+}
+
 void placeBlock(const Block& block, const StoredLayout& layout, uint8_t* pixels) {
     uint32_t rows = std::min(block.rows, layout.height - block.top);
     uint32_t columns = std::min(block.columns, layout.width - block.left);
@@ -251,11 +278,11 @@ void readStoredSamples(TiffHandle& handle, const StoredLayout& layout, uint8_t* 
             for (uint32_t top = 0; top < layout.height; top += tileLength)
                 for (uint32_t left = 0; left < layout.width; left += tileWidth) {
                     ttile_t index = TIFFComputeTile(tiff, left, top, 0, static_cast<uint16_t>(plane));
+                    const Block block{tile.data(), tileWidth * samplesInBlock, top, left, tileLength, tileWidth,
+                                      layout.separatePlanes ? plane : -1};
                     if (TIFFReadEncodedTile(tiff, index, tile.data(), tileSize) < static_cast<tmsize_t>(needed))
-                        handle.failWithMessage("tile " + std::to_string(index) + " cannot be read");
-                    placeBlock({tile.data(), tileWidth * samplesInBlock, top, left, tileLength, tileWidth,
-                                layout.separatePlanes ? plane : -1},
-                               layout, pixels);
+                        handle.failReading(blockName("tile", index, block, layout));
+                    placeBlock(block, layout, pixels);
                 }
         return;
     }
@@ -272,10 +299,10 @@ void readStoredSamples(TiffHandle& handle, const StoredLayout& layout, uint8_t* 
             uint32_t top = s * rowsPerStrip;
             uint32_t rows = std::min(rowsPerStrip, layout.height - top);
             tstrip_t index = static_cast<tstrip_t>(plane) * stripsPerPlane + s;
+            const Block block{strip.data(), rowBytes, top, 0, rows, layout.width, layout.separatePlanes ? plane : -1};
             if (TIFFReadEncodedStrip(tiff, index, strip.data(), stripSize) < static_cast<tmsize_t>(rows * rowBytes))
-                handle.failWithMessage("strip " + std::to_string(index) + " cannot be read");
-            placeBlock({strip.data(), rowBytes, top, 0, rows, layout.width, layout.separatePlanes ? plane : -1}, layout,
-                       pixels);
+                handle.failReading(blockName("strip", index, block, layout));
+            placeBlock(block, layout, pixels);
         }
 }
 

@@ -31,8 +31,7 @@ void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
         const uint8_t* above = row > 0 ? line - columns : nullptr;
         const uint8_t* below = row + 1 < rows ? line + columns : nullptr;
         const size_t first = static_cast<size_t>(row) * columns;
-        ZoneCell* cell = zones.cells + first;
-        int32_t* link = zones.link + first;
+        ZoneNode* node = zones.nodes + first;
         for (int32_t column = 0; column < columns; ++column) {
             const uint8_t value = line[column];
             uint8_t bits = 0;
@@ -40,8 +39,7 @@ void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
             if (column + 1 < columns) bits |= sideBits(value, line[column + 1], kEdgeRight);
             if (above) bits |= sideBits(value, above[column], kEdgeUp);
             if (below) bits |= sideBits(value, below[column], kEdgeDown);
-            cell[column] = ZoneCell{value, bits};
-            link[column] = kUnvisited;
+            node[column] = ZoneNode{kUnvisited, 0, value, bits};
         }
     }
 }
@@ -50,31 +48,29 @@ void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
 
 void buildZones(const ZonePlane& zones, const uint8_t* plane) {
     writeNeighbourBits(zones, plane);
-    int32_t* link = zones.link;
-    int32_t* next = zones.nextMember;
-    ZoneCell* cells = zones.cells;
+    ZoneNode* nodes = zones.nodes;
     const int32_t n = zones.pixels();
     for (int32_t root = 0; root < n; ++root) {
-        if (link[root] != kUnvisited) continue;
-        link[root] = root;
-        next[root] = -1;
+        if (nodes[root].link != kUnvisited) continue;
+        nodes[root].link = root;
+        nodes[root].next = -1;
         int32_t tail = root, area = 0;
-        for (int32_t pixel = root; pixel >= 0; pixel = next[pixel]) {
+        for (int32_t pixel = root; pixel >= 0; pixel = nodes[pixel].next) {
             ++area;
-            const uint8_t same = cells[pixel].edges >> kSameShift;
-            cells[pixel].edges &= kEdgeBits;
+            const uint8_t same = nodes[pixel].edges >> kSameShift;
+            nodes[pixel].edges &= kEdgeBits;
             if (!same) continue;
             for (int d = 0; d < kDirections; ++d) {
                 if (!(same & (1 << d))) continue;
                 const int32_t neighbour = pixel + zones.offsets[d];
-                if (link[neighbour] != kUnvisited) continue;
-                link[neighbour] = root;
-                next[neighbour] = -1;
-                next[tail] = neighbour;
+                if (nodes[neighbour].link != kUnvisited) continue;
+                nodes[neighbour].link = root;
+                nodes[neighbour].next = -1;
+                nodes[tail].next = neighbour;
                 tail = neighbour;
             }
         }
-        link[root] = -area;
+        nodes[root].link = -area;
     }
 }
 

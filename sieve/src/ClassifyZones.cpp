@@ -13,22 +13,21 @@ int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList
                       uint8_t kind) {
     minima.clear();
     maxima.clear();
-    ZoneCell* cells = zones.cells;
-    int32_t* boundary = zones.nextBoundary;
+    ZoneNode* nodes = zones.nodes;
     const int32_t n = zones.pixels();
     for (int32_t root = 0; root < n; ++root) {
         if (!zones.isRoot(root)) continue;
         const int32_t area = zones.areaOf(root);
         if (kind == kKindBoth && area == 1) {
-            boundary[root] = -1;
+            nodes[root].next = -1;
             continue;
         }
-        const uint8_t value = cells[root].value;
+        const uint8_t value = nodes[root].value;
         bool higher = false, lower = false;
         int32_t first = -1, last = -1;  // the boundary ring after the root
-        for (int32_t pixel = root; pixel >= 0; pixel = zones.nextMember[pixel]) {
+        for (int32_t pixel = root; pixel >= 0; pixel = nodes[pixel].next) {
             const uint8_t bits = keepOneEdgePerZone(zones, pixel, neighbours, [&](int32_t neighbour) {
-                if (cells[neighbour].value > value)
+                if (nodes[neighbour].value > value)
                     higher = true;
                 else
                     lower = true;
@@ -37,13 +36,13 @@ int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList
                 if (last < 0)
                     first = pixel;
                 else
-                    boundary[last] = pixel;
+                    nodes[last].next = pixel;
                 last = pixel;
             }
         }
-        neighbours.reset(cells);
-        if (last >= 0) boundary[last] = first;
-        boundary[root] = last;
+        neighbours.reset(nodes);
+        if (last >= 0) nodes[last].next = first;
+        nodes[root].next = last;
         if (higher && !lower) {
             if (int16_t error = minima.append(root)) return error;
             minima.lowerMinArea(area);

@@ -34,37 +34,35 @@ struct Targets {
 // root links to root, and the boundary list becomes root's list followed by
 // other's.
 void joinZones(const ZonePlane& zones, int32_t root, int32_t other) {
-    int32_t* link = zones.link;
-    int32_t* boundary = zones.nextBoundary;
-    link[root] += link[other];
-    link[other] = root;
+    ZoneNode* node = zones.nodes;
+    node[root].link += node[other].link;
+    node[other].link = root;
 
     // other's list as a plain chain other → … → otherLast.
-    const int32_t otherTail = boundary[other];
+    const int32_t otherTail = node[other].next;
     int32_t otherLast = other;
     if (otherTail >= 0) {
-        boundary[other] = boundary[otherTail];
+        node[other].next = node[otherTail].next;
         otherLast = otherTail;
     }
-    const int32_t rootTail = boundary[root];
-    boundary[otherLast] = rootTail >= 0 ? boundary[rootTail] : other;
-    if (rootTail >= 0) boundary[rootTail] = other;
-    boundary[root] = otherLast;
+    const int32_t rootTail = node[root].next;
+    node[otherLast].next = rootTail >= 0 ? node[rootTail].next : other;
+    if (rootTail >= 0) node[rootTail].next = other;
+    node[root].next = otherLast;
 }
 
 }  // namespace
 
 int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours) {
-    ZoneCell* cells = zones.cells;
-    int32_t* boundary = zones.nextBoundary;
-    const int value = cells[zone].value;
+    ZoneNode* nodes = zones.nodes;
+    const int value = nodes[zone].value;
     Targets lower(-1), higher(256);
-    neighbours.reset(cells);
-    neighbours.insert(cells, zone);
+    neighbours.reset(nodes);
+    neighbours.insert(nodes, zone);
 
     auto scan = [&](int32_t pixel) {
         return keepOneEdgePerZone(zones, pixel, neighbours, [&](int32_t neighbour) {
-            const int w = cells[neighbour].value;
+            const int w = nodes[neighbour].value;
             if (w > value)
                 higher.offer(neighbour, w, w < higher.value);
             else
@@ -73,25 +71,26 @@ int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours
     };
 
     scan(zone);  // the root stays first whatever its bits
-    const int32_t tail = boundary[zone];
+    const int32_t tail = nodes[zone].next;
     if (tail >= 0) {
         int32_t previous = tail;
-        for (int32_t pixel = boundary[tail];;) {
+        for (int32_t pixel = nodes[tail].next;;) {
             const bool last = pixel == tail;
-            const int32_t next = boundary[pixel];
+            const int32_t next = nodes[pixel].next;
+            zones.prefetchScan(next);  // the ring is a chain: overlap its next load with this scan
             if (scan(pixel)) {
                 previous = pixel;
             } else if (last) {
-                boundary[zone] = previous == pixel ? -1 : previous;
-                boundary[previous] = next;
+                nodes[zone].next = previous == pixel ? -1 : previous;
+                nodes[previous].next = next;
             } else {
-                boundary[previous] = next;
+                nodes[previous].next = next;
             }
             if (last) break;
             pixel = next;
         }
     }
-    neighbours.reset(cells);
+    neighbours.reset(nodes);
 
     if (lower.count == 0 && higher.count == 0) return 0;             // no neighbour: the whole plane
     if (lower.count && higher.count && lower.value != value) return 0;  // neither minimum nor maximum
@@ -107,7 +106,7 @@ int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours
             joinZones(zones, root, other);
         }
     }
-    cells[root].value = static_cast<uint8_t>(targets.value);
+    nodes[root].value = static_cast<uint8_t>(targets.value);
     return zones.areaOf(root);
 }
 

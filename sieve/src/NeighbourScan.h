@@ -10,21 +10,21 @@ namespace kivo::sieve {
 // leading to a zone already met is cleared. Answers the edge bits left.
 template <class Meet>
 uint8_t keepOneEdgePerZone(const ZonePlane& zones, int32_t pixel, NeighbourSet& neighbours, Meet&& meet) {
-    ZoneCell* cells = zones.cells;
-    uint8_t bits = cells[pixel].edges & kEdgeBits;
+    ZoneNode* nodes = zones.nodes;
+    uint8_t bits = nodes[pixel].edges & kEdgeBits;
     if (!bits) return 0;
     for (int d = 0; d < kDirections; ++d) {
         const uint8_t bit = static_cast<uint8_t>(1 << d);
         if (!(bits & bit)) continue;
         const int32_t neighbour = zones.rootOf(pixel + zones.offsets[d]);
-        if (neighbours.contains(cells, neighbour)) {
+        if (neighbours.contains(nodes, neighbour)) {
             bits &= static_cast<uint8_t>(~bit);
             continue;
         }
-        neighbours.insert(cells, neighbour);
+        neighbours.insert(nodes, neighbour);
         meet(neighbour);
     }
-    cells[pixel].edges = static_cast<uint8_t>((cells[pixel].edges & ~kEdgeBits) | bits);
+    nodes[pixel].edges = static_cast<uint8_t>((nodes[pixel].edges & ~kEdgeBits) | bits);
     return bits;
 }
 

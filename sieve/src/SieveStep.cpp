@@ -9,6 +9,8 @@ namespace kivo::sieve {
 
 namespace {
 
+constexpr int32_t kPrefetchAhead = 16;
+
 // Walks one list in place, keeping its surviving entries compacted in order.
 struct ListWalk {
     ExtremumList& list;
@@ -17,6 +19,8 @@ struct ListWalk {
 
     bool done() const { return read >= list.count; }
     void visit(const ZonePlane& zones, NeighbourSet& neighbours, int32_t area) {
+        // The entries are known ahead: load their nodes early, most visits only read them.
+        if (read + kPrefetchAhead < list.count) __builtin_prefetch(zones.nodes + list.roots[read + kPrefetchAhead]);
         const int32_t zone = list.roots[read++];
         int32_t size = zones.isRoot(zone) ? zones.areaOf(zone) : 0;
         int32_t kept = zone;

@@ -29,65 +29,70 @@ inline constexpr uint8_t kModeSinglePass = 'l';
 inline constexpr uint8_t kModeSmallBack = 's';    // small details put back
 inline constexpr uint8_t kModeBand = 'b';         // the band between the two areas
 
-// The zone data of one plane, 10 bytes per pixel in three arrays indexed by
-// pixel (index = row × columns + column), so that the scans, which are bound
-// by memory latency, touch dense arrays:
+// The zone data of one plane: one node of 12 bytes per pixel, indexed by
+// pixel (index = row × columns + column). The scans are bound by memory
+// latency, so everything a scan reads of a pixel sits in one node: the pixel's
+// ring successor beside its edge bits, and at a root the area beside the
+// value and the neighbour-set mark. Pixels left and right of a node usually
+// share its cache line.
 //
-//   link          at a root, minus the zone's area; elsewhere a pixel of the
-//                 same zone nearer its root (a union-find forest: zones are
-//                 joined by linking one root under the other, and lookups
-//                 halve the paths they follow).
-//   nextMember    while zones are built and classified: the next pixel of the
-//                 zone, −1 at the end, the list starting at the root.
-//   nextBoundary  the same array, which classification turns zone by zone into
-//                 the zone's boundary list: the root, then the pixels that still
-//                 carry edge bits, in list order. It is kept as a ring so that
-//                 two lists join in constant time: the root holds the ring's
-//                 last pixel (−1 when the root is alone), each other pixel the
-//                 next one, and the last pixel the first one after the root.
-//   cells         value (the grey level; meaningful at a zone's root) and edges:
-//                 low four bits the EdgeBit directions to another zone; while a
-//                 classification or merge runs, bit 7 of a root marks its zone
-//                 as a member of the neighbour set.
-struct ZoneCell {
+//   link    at a root, minus the zone's area; elsewhere a pixel of the same
+//           zone nearer its root (a union-find forest: zones are joined by
+//           linking one root under the other, and lookups halve the paths
+//           they follow).
+//   next    while zones are built and classified: the next member of the
+//           zone, −1 at the end, the list starting at the root. Classification
+//           turns it zone by zone into the zone's boundary list: the root,
+//           then the pixels that still carry edge bits, in list order. That
+//           list is kept as a ring so that two lists join in constant time:
+//           the root holds the ring's last pixel (−1 when the root is alone),
+//           each other pixel the next one, and the last pixel the first one
+//           after the root.
+//   value   the grey level; meaningful at a zone's root.
+//   edges   low four bits the EdgeBit directions to another zone; while a
+//           classification or merge runs, bit 7 of a root marks its zone as a
+//           member of the neighbour set.
+struct ZoneNode {
+    int32_t link;
+    int32_t next;
     uint8_t value;
     uint8_t edges;
 };
 
 struct ZonePlane {
-    int32_t* link = nullptr;
-    int32_t* nextMember = nullptr;
-    int32_t* nextBoundary = nullptr;
-    ZoneCell* cells = nullptr;
+    ZoneNode* nodes = nullptr;
     int32_t columns = 0;
     int32_t rows = 0;
     int32_t offsets[kDirections] = {};  // in edge-bit order: left, right, up, down
 
-    static constexpr size_t kBytesPerPixel = 2 * sizeof(int32_t) + sizeof(ZoneCell);
+    static constexpr size_t kBytesPerPixel = sizeof(ZoneNode);
 
     ZonePlane() = default;
-    // Lays the arrays out in storage of kBytesPerPixel × columns × rows bytes.
+    // Lays the nodes out in storage of kBytesPerPixel × columns × rows bytes.
     ZonePlane(void* storage, int32_t planeColumns, int32_t planeRows)
-        : columns(planeColumns), rows(planeRows), offsets{-1, 1, -planeColumns, planeColumns} {
-        const size_t n = static_cast<size_t>(planeColumns) * static_cast<size_t>(planeRows);
-        link = static_cast<int32_t*>(storage);
-        nextMember = nextBoundary = link + n;
-        cells = reinterpret_cast<ZoneCell*>(nextBoundary + n);
-    }
+        : nodes(static_cast<ZoneNode*>(storage)), columns(planeColumns), rows(planeRows),
+          offsets{-1, 1, -planeColumns, planeColumns} {}
     int32_t pixels() const { return columns * rows; }
-    bool isRoot(int32_t pixel) const { return link[pixel] < 0; }
+    bool isRoot(int32_t pixel) const { return nodes[pixel].link < 0; }
     // Follows the links to the root, halving the path on the way.
     int32_t rootOf(int32_t pixel) const {
-        while (link[pixel] >= 0) {
-            const int32_t parent = link[pixel];
-            const int32_t grandparent = link[parent];
+        while (nodes[pixel].link >= 0) {
+            const int32_t parent = nodes[pixel].link;
+            const int32_t grandparent = nodes[parent].link;
             if (grandparent < 0) return parent;
-            link[pixel] = grandparent;
+            nodes[pixel].link = grandparent;
             pixel = grandparent;
         }
         return pixel;
     }
-    int32_t areaOf(int32_t root) const { return -link[root]; }
+    int32_t areaOf(int32_t root) const { return -nodes[root].link; }
+    // Starts loading what the neighbour scan of pixel reads first: its node
+    // and the nodes above and below it (left and right share the cache line).
+    void prefetchScan(int32_t pixel) const {
+        __builtin_prefetch(nodes + pixel);
+        if (pixel >= columns) __builtin_prefetch(nodes + (pixel - columns));
+        if (pixel < pixels() - columns) __builtin_prefetch(nodes + (pixel + columns));
+    }
 };
 
 // The zones that are regional minima (or maxima), in the order the sieve
@@ -132,13 +137,13 @@ class NeighbourSet {
 public:
     static constexpr uint8_t kMark = 0x80;
 
-    bool contains(const ZoneCell* cells, int32_t root) const { return cells[root].edges & kMark; }
-    void insert(ZoneCell* cells, int32_t root) {
-        cells[root].edges |= kMark;
+    bool contains(const ZoneNode* nodes, int32_t root) const { return nodes[root].edges & kMark; }
+    void insert(ZoneNode* nodes, int32_t root) {
+        nodes[root].edges |= kMark;
         marked_.push_back(root);
     }
-    void reset(ZoneCell* cells) {
-        for (int32_t root : marked_) cells[root].edges &= static_cast<uint8_t>(~kMark);
+    void reset(ZoneNode* nodes) {
+        for (int32_t root : marked_) nodes[root].edges &= static_cast<uint8_t>(~kMark);
         marked_.clear();
     }
 

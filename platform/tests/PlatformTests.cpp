@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kivo/system/FileSearch.h"
+#include "kivo/system/HugePages.h"
 #include "kivo/system/Library.h"
 #include "kivo/system/PhysicalMemory.h"
 #include "kivo/ui/MessageBox.h"
@@ -39,6 +41,19 @@ TEST(PhysicalMemory, ReportsAvailableWithinTotal) {
     system::PhysicalMemory memory = system::physicalMemory();
     EXPECT_GT(memory.total, 0u);
     EXPECT_LE(memory.available, memory.total);
+}
+
+// The advice may change how memory is backed, never what it holds: blocks
+// smaller than a huge page, unaligned and held blocks keep every byte.
+TEST(HugePages, AdviceKeepsTheContents) {
+    for (size_t bytes : {size_t(0), size_t(4096), size_t(3) << 20, size_t(9) << 20}) {
+        std::vector<uint8_t> block(bytes + 1);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + 1);
+        const std::vector<uint8_t> before = block;
+        system::adviseHugePages(block.data() + 1, bytes);
+        EXPECT_EQ(block, before) << bytes << " bytes";
+    }
+    system::adviseHugePages(nullptr, size_t(4) << 20);
 }
 
 TEST(MessageBox, DefaultAnswerIsTheStylesDefaultButton) {

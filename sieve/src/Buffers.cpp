@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kivo/sieve/Zones.h"
+#include "kivo/system/HugePages.h"
 
 namespace kivo::sieve {
 
@@ -47,6 +48,7 @@ int16_t SieveBuffers::allocate(const FilterRecord* record, int32_t planeColumns,
     const int32_t listCapacity = static_cast<int32_t>(n / 4 + 1);
     int16_t error = allocateWorkBuffer(record, n, plane);
     if (!error) error = allocateWorkBuffer(record, n * ZonePlane::kBytesPerPixel, zones);
+    if (!error) system::adviseHugePages(zones.data, zones.size);  // the merges read the nodes at random
     if (!error) error = minima.allocate(record, listCapacity, static_cast<int32_t>(n));
     if (!error) error = maxima.allocate(record, listCapacity, static_cast<int32_t>(n));
     if (!error && twoPass) error = allocateWorkBuffer(record, n, pass0);

@@ -3,10 +3,14 @@
 //   sieve_bench [--megapixels N] photo.jpg [more.jpg ...]
 //
 // The photographs are laid side by side in a 2 × 2 mosaic (one photograph is
-// used alone) and cropped to about 1, 4 and 12 megapixels (or to N only). For each crop and
-// each run the bench prints the time, Mpixel/s per plane and the peak of the
-// work buffers the run held through the host's buffer services. The buffer
-// accounting is the host's view, which is what the memory check estimates.
+// used alone) and cropped to about 1, 4 and 12 megapixels (or to N only). For
+// each crop and each run the bench prints the time, Mpixel/s per plane and the
+// peak of the work buffers the run held through the host's buffer services,
+// beside the memory check's estimate for the crop (19·n + 2·n·P + 16 bytes).
+// The buffer accounting is the host's view, which is what the check estimates.
+// Simplifier One and Two run through the sieve core; Simplifier HSV and Radial
+// Simplifier are made by the factories of their built modules and run as the
+// filter runs them (final render, in place).
 //
 // Side by side, the bench hands the first plane of each crop to the peer
 // script beside it (a max-tree area opening and closing, one thread), run by
@@ -26,6 +30,7 @@
 
 #include "kivo/framework/Effect.h"
 #include "kivo/sieve/Sieve.h"
+#include "kivo/testing/LoadedModule.h"
 
 namespace {
 
@@ -145,6 +150,55 @@ struct Case {
     int32_t area, smallArea;
 };
 
+// An effect of a built module; area 0 keeps its default settings.
+struct ModuleCase {
+    const char* module;
+    const char* effect;
+    int32_t area;
+};
+
+constexpr ModuleCase kModuleCases[] = {{"Huewise", "Simplifier HSV", 8000}, {"Radial", "Radial Simplifier", 8000}};
+
+// The modules of the build tree: the bench sits in bench/ beside plugin/.
+std::string modulePath(const char* module) {
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path(exe, length > 0 ? static_cast<size_t>(length) : 0);
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/plugin/KivoPlgs/" + module + ".plug";
+}
+
+// A sieve effect's settings text: mode, kind, small kind, area, small area.
+struct SieveText {
+    std::vector<std::string> fields;
+
+    explicit SieveText(const std::string& text) {
+        size_t begin = 0;
+        for (int field = 0; field < 5; ++field) {
+            const size_t end = std::min(text.find_first_of(",;", begin), text.size());
+            fields.push_back(text.substr(begin, end - begin));
+            begin = end + 1;
+        }
+    }
+    uint8_t letter(int field) const { return static_cast<uint8_t>(std::atoi(fields[field].c_str())); }
+    int32_t number(int field) const { return std::atoi(fields[field].c_str()); }
+    std::string withArea(int32_t area) const {
+        return fields[0] + "," + fields[1] + "," + fields[2] + "," + std::to_string(area) + "," + fields[4] + ";";
+    }
+};
+
+void printRun(const char* label, uint8_t mode, uint8_t kind, int32_t area, int32_t smallArea, double n,
+              double seconds, size_t peak, int16_t result) {
+    const double estimate = 19 * n + 2 * n * 3 + 16;
+    std::printf("%-17s %4c %4c %7d %6d %8.2f %9.3f %12.2f %7.1f (%5.1f)%s\n", label, mode, kind, area, smallArea,
+                n / 1e6, seconds, n * 3 / seconds / 1e6, peak / 1e6, estimate / 1e6, result ? " error" : "");
+}
+
+PixelMap rgbMap(const Image& image, std::vector<uint8_t>& pixels) {
+    return PixelMap{1, 0, 0, image.rows, image.columns, kModeRGB, image.columns * 3, 3, 1, pixels.data(),
+                    nullptr, nullptr, 0, 0};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,23 +227,34 @@ int main(int argc, char** argv) {
     for (int32_t area : {10, 1000, 100000})
         for (uint8_t kind : {'o', 'c', 'm'}) cases.push_back({"Simplifier One", 'l', kind, 'm', area, 0});
     cases.push_back({"Simplifier Two", 's', 'm', 'm', 10000, 20});
-    std::printf("%-16s %4s %4s %7s %6s %8s %9s %12s %14s\n", "run", "mode", "kind", "area", "small", "Mpixel",
-                "seconds", "Mpx/s/plane", "peak MB (19n)");
+    std::printf("%-17s %4s %4s %7s %6s %8s %9s %12s %15s\n", "run", "mode", "kind", "area", "small", "Mpixel",
+                "seconds", "Mpx/s/plane", "peak MB (check)");
     for (double megapixels : sizes) {
         const Image image = crop(whole, megapixels);
         const double n = double(image.rows) * image.columns;
         for (const Case& c : cases) {
             std::vector<uint8_t> pixels = image.rgb;
-            PixelMap map{1, 0, 0, image.rows, image.columns, kModeRGB, image.columns * 3, 3, 1, pixels.data(),
-                         nullptr, nullptr, 0, 0};
+            const PixelMap map = rgbMap(image, pixels);
             BufferAccount::peak = 0;
             const auto start = std::chrono::steady_clock::now();
             const int16_t result = kivo::sieve::simplifyImage(map, map, &record, false, false, c.mode, c.kind,
                                                               c.smallKind, c.area, c.smallArea);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::printf("%-16s %4c %4c %7d %6d %8.2f %9.3f %12.2f %7.1f (%5.1f)%s\n", c.label, c.mode, c.kind, c.area,
-                        c.smallArea, n / 1e6, seconds, n * 3 / seconds / 1e6, BufferAccount::peak / 1e6,
-                        19 * n / 1e6, result ? " error" : "");
+            printRun(c.label, c.mode, c.kind, c.area, c.smallArea, n, seconds, BufferAccount::peak, result);
+        }
+        for (const ModuleCase& c : kModuleCases) {
+            kivo::testing::LoadedModule module(modulePath(c.module));
+            kivo::testing::EffectHandle effect = module.create(c.effect, image.columns, image.rows);
+            if (c.area) kivo::testing::loadSettings(*effect, SieveText(kivo::testing::savedSettings(*effect)).withArea(c.area));
+            const SieveText settings(kivo::testing::savedSettings(*effect));
+            std::vector<uint8_t> pixels = image.rgb;
+            PixelMap map = rgbMap(image, pixels);
+            BufferAccount::peak = 0;
+            const auto start = std::chrono::steady_clock::now();
+            const int16_t result = effect->process(&record, &map, &map, false, nullptr, 0);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            printRun(c.effect, settings.letter(0), settings.letter(1), settings.number(3), settings.number(4), n,
+                     seconds, BufferAccount::peak, result);
         }
         runPeer(image);
     }

@@ -1,16 +1,20 @@
-// Classification: for each zone, in root order, keeps one edge bit per
-// distinct neighbouring zone (the first met in member order), chains the
-// members that keep edge bits into the zone's boundary list (the root always
-// first), and lists the zone as a minimum when all its neighbours are higher
-// or as a maximum when all are lower. The boundary list overwrites the member
-// list it is built from only behind the walk.
-#include "NeighbourScan.h"
+// Classification: for each zone, in root order, chains the members that carry
+// edge bits into the zone's boundary list (the root always first), and lists
+// the zone as a minimum when all its neighbours are higher or as a maximum
+// when all are lower. The boundary list overwrites the member list it is built
+// from only behind the walk.
+//
+// Nothing is merged yet, so a neighbour pixel's own value is its zone's value
+// and no root is looked up. Edges that lead to a zone already met through an
+// earlier edge stay in the list: the first merge scan of the zone drops them.
+// Which of a zone's edges a scan keeps never changes which zones it meets first,
+// in what order, so this changes no byte of the result; it spares the roots of
+// neighbouring zones, far away in memory, for the zones that are scanned.
 #include "kivo/sieve/Sieve.h"
 
 namespace kivo::sieve {
 
-int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
-                      uint8_t kind) {
+int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, uint8_t kind) {
     minima.clear();
     maxima.clear();
     ZoneNode* nodes = zones.nodes;
@@ -26,21 +30,22 @@ int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList
         bool higher = false, lower = false;
         int32_t first = -1, last = -1;  // the boundary ring after the root
         for (int32_t pixel = root; pixel >= 0; pixel = nodes[pixel].next) {
-            const uint8_t bits = keepOneEdgePerZone(zones, pixel, neighbours, [&](int32_t neighbour) {
-                if (nodes[neighbour].value > value)
+            const uint8_t bits = nodes[pixel].edges & kEdgeBits;
+            if (!bits) continue;
+            for (int d = 0; d < kDirections; ++d) {
+                if (!(bits & (1 << d))) continue;
+                if (nodes[pixel + zones.offsets[d]].value > value)
                     higher = true;
                 else
                     lower = true;
-            });
-            if (bits && pixel != root) {
-                if (last < 0)
-                    first = pixel;
-                else
-                    nodes[last].next = pixel;
-                last = pixel;
             }
+            if (pixel == root) continue;
+            if (last < 0)
+                first = pixel;
+            else
+                nodes[last].next = pixel;
+            last = pixel;
         }
-        neighbours.reset(nodes);
         if (last >= 0) nodes[last].next = first;
         nodes[root].next = last;
         if (higher && !lower) {

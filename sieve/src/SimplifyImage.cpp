@@ -26,7 +26,7 @@ int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap
         classifyKind = s.smallKind;
     }
     buildZones(zones, working);
-    if (int16_t error = classifyZones(zones, buffers.minima, buffers.maxima, buffers.neighbours, classifyKind))
+    if (int16_t error = classifyZones(zones, buffers.minima, buffers.maxima, classifyKind))
         return error;
 
     auto pass = [&](int32_t limit, uint8_t kind) {

@@ -95,7 +95,7 @@ TEST(SieveReference, AtMost256TargetsPerMerge) {
     ASSERT_EQ(maxima.allocate(nullptr, 16, columns * rows), 0);
     sieve::NeighbourSet neighbours;
     sieve::buildZones(zones, plane.data());
-    ASSERT_EQ(sieve::classifyZones(zones, minima, maxima, neighbours, 'c'), 0);
+    ASSERT_EQ(sieve::classifyZones(zones, minima, maxima, 'c'), 0);
     const int32_t line = (rows - 1) * columns;
     ASSERT_EQ(minima.count, 1);
     EXPECT_EQ(sieve::mergeZone(zones, line, neighbours), 600 + 256 * 4);

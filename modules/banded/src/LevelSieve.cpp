@@ -10,7 +10,7 @@ int16_t sieveLevels(sieve::SieveBuffers& buffers, const PixelMap& source, int16_
     sieve::removeSinglePixelExtrema(working, kKindEveryExtremum, zones.columns, zones.rows);
     sieve::buildZones(zones, working);
     if (int16_t error =
-            sieve::classifyZones(zones, buffers.minima, buffers.maxima, buffers.neighbours, kKindEveryExtremum))
+            sieve::classifyZones(zones, buffers.minima, buffers.maxima, kKindEveryExtremum))
         return error;
     for (int level = 0; level < kLevels; ++level) {
         if (int16_t error = sieve::runAreaLoop(zones, buffers.minima, buffers.maxima, buffers.neighbours,

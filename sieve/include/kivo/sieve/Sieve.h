@@ -35,8 +35,7 @@ void buildZones(const ZonePlane& zones, const uint8_t* plane);
 // a zone with only higher neighbours is a minimum, only lower a maximum. With
 // kind 'm' single-pixel zones are skipped (the 'm' pre-pass has removed every
 // single-pixel extremum). Answers 0 or a list's allocation error.
-int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
-                      uint8_t kind);
+int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, uint8_t kind);
 
 // Merges the zone rooted at zone with all its neighbours of the nearest value
 // on the side it is an extremum of (at most 256 of them); answers the area of

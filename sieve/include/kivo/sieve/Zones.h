@@ -43,15 +43,15 @@ inline constexpr uint8_t kModeBand = 'b';         // the band between the two ar
 //   next    while zones are built and classified: the next member of the
 //           zone, −1 at the end, the list starting at the root. Classification
 //           turns it zone by zone into the zone's boundary list: the root,
-//           then the pixels that still carry edge bits, in list order. That
+//           then the pixels that carry edge bits, in list order. That
 //           list is kept as a ring so that two lists join in constant time:
 //           the root holds the ring's last pixel (−1 when the root is alone),
 //           each other pixel the next one, and the last pixel the first one
 //           after the root.
 //   value   the grey level; meaningful at a zone's root.
 //   edges   low four bits the EdgeBit directions to another zone; while a
-//           classification or merge runs, bit 7 of a root marks its zone as a
-//           member of the neighbour set.
+//           merge runs, bit 7 of a root marks its zone as a member of the
+//           neighbour set.
 struct ZoneNode {
     int32_t link;
     int32_t next;
@@ -128,11 +128,11 @@ private:
     int16_t grow();
 };
 
-// The set of zones already met during one merge or one classification. A
-// member's root carries the mark bit, so membership is one read; the roots
-// marked are remembered so that the reset clears exactly them. Its storage
-// grows with the largest set met and is reused, so merges do not allocate
-// (std::bad_alloc reaches the driver, which answers −108).
+// The set of zones already met during one merge. A member's root carries the
+// mark bit, so membership is one read; the roots marked are remembered so
+// that the reset clears exactly them. Its storage grows with the largest set
+// met and is reused, so merges do not allocate (std::bad_alloc reaches the
+// driver, which answers −108).
 class NeighbourSet {
 public:
     static constexpr uint8_t kMark = 0x80;

@@ -11,17 +11,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
-#include <vector>
 
-#include "kivo/sieve/Sieve.h"
 #include "kivo/testing/ReferenceSieve.h"
+#include "kivo/testing/SievePlanes.h"
 #include "kivo/testing/TestHost.h"
-#include "kivo/testing/TestImage.h"
 
 namespace kivo::testing {
 namespace {
-
-using Plane = std::vector<uint8_t>;
 
 struct Shape {
     int32_t columns, rows;
@@ -29,28 +25,14 @@ struct Shape {
 
 Plane sieved(const Plane& plane, Shape shape, const ReferenceSettings& run) {
     TestHost host;
-    TestImage image(shape.rows, shape.columns, 1);
-    image.setPlane(0, plane);
-    PixelMap map = image.map(kModeGreyScale);
-    EXPECT_EQ(sieve::simplifyImage(map, map, host.record(), false, false, run.mode, run.kind, run.smallKind, run.area,
-                                   run.smallArea),
-              0);
+    Plane out = sieveOnePlane(plane, shape.columns, shape.rows, run, host.record());
     EXPECT_EQ(host.outstandingBuffers(), 0);
-    return image.plane(0);
+    return out;
 }
 
 void expectReference(const Plane& plane, Shape shape, const ReferenceSettings& run) {
     ASSERT_EQ(sieved(plane, shape, run), referenceSieve(plane, shape.columns, shape.rows, run))
-        << shape.columns << " x " << shape.rows << " mode " << run.mode << " kind " << run.kind << " area "
-        << run.area << " small area " << run.smallArea;
-}
-
-Plane randomPlane(Shape shape, int levels, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> level(0, levels - 1);
-    Plane plane(static_cast<size_t>(shape.columns) * shape.rows);
-    for (uint8_t& v : plane) v = static_cast<uint8_t>(level(random) * (255 / (levels - 1)));
-    return plane;
+        << shape.columns << " x " << shape.rows << " " << describe(run);
 }
 
 // Every pixel an extremum: a checkerboard of two values.
@@ -61,19 +43,10 @@ Plane checkerboard(Shape shape) {
     return plane;
 }
 
-// One background zone around a dot at every other pixel of every other row:
-// each dot is a zone of its own, so the background has one neighbour per dot.
-Plane dotsOnBackground(Shape shape) {
-    Plane plane(static_cast<size_t>(shape.columns) * shape.rows, 100);
-    for (int32_t r = 1; r < shape.rows; r += 2)
-        for (int32_t c = 1; c < shape.columns; c += 2)
-            plane[static_cast<size_t>(r) * shape.columns + c] = static_cast<uint8_t>(150 + (r * 7 + c) % 100);
-    return plane;
-}
-
 TEST(SieveCapacity, RowsAndColumnsOfTheLargestSide) {
     for (Shape shape : {Shape{32767, 8}, Shape{8, 32767}}) {
-        const Plane plane = randomPlane(shape, 6, static_cast<unsigned>(shape.columns));
+        std::mt19937 random(static_cast<unsigned>(shape.columns));
+        const Plane plane = randomPlane(random, shape.columns * shape.rows, 6);
         expectReference(plane, shape, {'l', 'm', 'm', 40, 0});
         expectReference(plane, shape, {'l', 'o', 'm', 2000, 0});
         expectReference(plane, shape, {'b', 'c', 'm', 32767 * 8, 3});
@@ -91,7 +64,7 @@ TEST(SieveCapacity, CheckerboardWhereEveryPixelIsAnExtremum) {
 
 TEST(SieveCapacity, ZoneWithMoreThan160000DistinctNeighbours) {
     const Shape shape{811, 811};  // 405 x 405 = 164,025 dots
-    const Plane plane = dotsOnBackground(shape);
+    const Plane plane = dotsOnBackground(shape.columns, shape.rows);
     const int32_t n = shape.columns * shape.rows;
     // Every dot is a one-pixel maximum and sinks into the background.
     EXPECT_EQ(sieved(plane, shape, {'l', 'o', 'o', 1, 0}), Plane(plane.size(), 100));

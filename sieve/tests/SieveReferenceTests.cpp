@@ -8,36 +8,15 @@
 #include <random>
 
 #include "SieveTestSupport.h"
+#include "kivo/testing/SievePlanes.h"
 
 namespace kivo::testing {
 namespace {
 
-using Plane = std::vector<uint8_t>;
-
-Plane fastSieve(const Plane& plane, int32_t columns, int32_t rows, const SieveCase& run, TestHost* host = nullptr) {
-    TestImage image(rows, columns, 1);
-    image.setPlane(0, plane);
-    PixelMap map = image.map(kModeGreyScale);
-    EXPECT_EQ(sieve::simplifyImage(map, map, host ? host->record() : nullptr, false, false, run.mode, run.kind,
-                                   run.smallKind, run.area, run.smallArea),
-              0);
-    return image.plane(0);
-}
-
-Plane referenceOf(const Plane& plane, int32_t columns, int32_t rows, const SieveCase& run) {
-    return referenceSieve(plane, columns, rows, ReferenceSettings{run.mode, run.kind, run.smallKind, run.area, run.smallArea});
-}
-
 void expectSame(const Plane& plane, int32_t columns, int32_t rows, const SieveCase& run, TestHost* host = nullptr) {
-    ASSERT_EQ(fastSieve(plane, columns, rows, run, host), referenceOf(plane, columns, rows, run))
+    ASSERT_EQ(sieveOnePlane(plane, columns, rows, run, host ? host->record() : nullptr),
+              referenceSieve(plane, columns, rows, run))
         << columns << "x" << rows << " " << describe(run);
-}
-
-Plane randomPlane(std::mt19937& random, int32_t n, int levels) {
-    Plane plane(n);
-    std::uniform_int_distribution<int> level(0, levels - 1);
-    for (auto& v : plane) v = static_cast<uint8_t>(levels >= 256 ? level(random) : level(random) * (255 / (levels - 1)));
-    return plane;
 }
 
 TEST(SieveReference, RandomSmallPlanesEveryModeAndKind) {
@@ -110,9 +89,7 @@ TEST(SieveReference, AtMost256TargetsPerMerge) {
 // (beyond 10000-entry buckets) and each dot is a one-pixel extremum.
 TEST(SieveReference, ZoneWithVeryManyNeighbours) {
     const int32_t columns = 221, rows = 221;
-    Plane plane(columns * rows, 100);
-    for (int32_t r = 1; r < rows; r += 2)
-        for (int32_t c = 1; c < columns; c += 2) plane[r * columns + c] = static_cast<uint8_t>(150 + (r * 7 + c) % 100);
+    const Plane plane = dotsOnBackground(columns, rows);
     for (uint8_t kind : {'c', 'm', 'M'}) expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', columns * rows, 0});
 }
 

@@ -6,14 +6,12 @@
 
 #include "kivo/sieve/Sieve.h"
 #include "kivo/testing/ReferenceSieve.h"
+#include "kivo/testing/SievePlanes.h"
 #include "kivo/testing/TestHost.h"
 
 namespace kivo::testing {
 
-struct SieveCase {
-    uint8_t mode = 'l', kind = 'm', smallKind = 'm';
-    int32_t area = 0, smallArea = 0;
-};
+using SieveCase = ReferenceSettings;
 
 // A greyscale-like three-plane RGB image whose planes all hold the given rows.
 inline TestImage imageFromRows(const std::vector<std::vector<int>>& rows) {
@@ -42,12 +40,6 @@ inline std::vector<std::vector<int>> sieved(const std::vector<std::vector<int>>&
     TestImage image = imageFromRows(rows);
     simplify(image, run);
     return rowsOf(image);
-}
-
-inline std::string describe(const SieveCase& run) {
-    return std::string("mode ") + char(run.mode) + " kind " + char(run.kind ? run.kind : '0') + " smallKind " +
-           char(run.smallKind ? run.smallKind : '0') + " area " + std::to_string(run.area) + " small " +
-           std::to_string(run.smallArea);
 }
 
 }  // namespace kivo::testing

@@ -150,7 +150,7 @@ struct Case {
     int32_t area, smallArea;
 };
 
-// An effect of a built module; area 0 keeps its default settings.
+// An effect of a built module, at a main area of its own.
 struct ModuleCase {
     const char* module;
     const char* effect;
@@ -158,15 +158,6 @@ struct ModuleCase {
 };
 
 constexpr ModuleCase kModuleCases[] = {{"Huewise", "Simplifier HSV", 8000}, {"Radial", "Radial Simplifier", 8000}};
-
-// The modules of the build tree: the bench sits in bench/ beside plugin/.
-std::string modulePath(const char* module) {
-    char exe[4096];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string path(exe, length > 0 ? static_cast<size_t>(length) : 0);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/plugin/KivoPlgs/" + module + ".plug";
-}
 
 // A sieve effect's settings text: mode, kind, small kind, area, small area.
 struct SieveText {
@@ -243,9 +234,9 @@ int main(int argc, char** argv) {
             printRun(c.label, c.mode, c.kind, c.area, c.smallArea, n, seconds, BufferAccount::peak, result);
         }
         for (const ModuleCase& c : kModuleCases) {
-            kivo::testing::LoadedModule module(modulePath(c.module));
+            kivo::testing::LoadedModule module(KIVO_MODULE_DIR "/" + std::string(c.module) + ".plug");
             kivo::testing::EffectHandle effect = module.create(c.effect, image.columns, image.rows);
-            if (c.area) kivo::testing::loadSettings(*effect, SieveText(kivo::testing::savedSettings(*effect)).withArea(c.area));
+            kivo::testing::loadSettings(*effect, SieveText(kivo::testing::savedSettings(*effect)).withArea(c.area));
             const SieveText settings(kivo::testing::savedSettings(*effect));
             std::vector<uint8_t> pixels = image.rgb;
             PixelMap map = rgbMap(image, pixels);

@@ -42,11 +42,6 @@ constexpr Run kRuns[] = {
 };
 constexpr int32_t kToneArea = 1000;
 
-// The modules of the build tree: the bench sits in bin/ beside plugin/.
-std::filesystem::path moduleFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "plugin" / "KivoPlgs";
-}
-
 void printPeers(const std::string& photo) {
     const std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "tone_peer.py";
     const std::string command =
@@ -87,7 +82,7 @@ int main(int argc, char** argv) {
     std::printf("photo %d x %d (%.1f Mpixel), %d plane(s)\n", photo.width, photo.height, n / 1e6, photo.planes);
     std::printf("%-40s %9s %9s %10s %12s\n", "run (defaults)", "seconds", "Mpixel/s", "peak MB", "bytes/pixel");
     for (const Run& run : kRuns) {
-        LoadedModule module((moduleFolder() / (std::string(run.module) + ".plug")).string());
+        LoadedModule module(KIVO_MODULE_DIR "/" + std::string(run.module) + ".plug");
         double best = std::numeric_limits<double>::infinity();
         size_t peak = 0;
         int16_t result = 0;

@@ -3,6 +3,11 @@
 // dropping pixels left without edge bits), then joins the zone with every
 // neighbour of the nearest value on its side — at most 256 of them, in the
 // order met — and gives the union that value.
+//
+// A zone with a higher and a lower neighbour is neither minimum nor maximum,
+// unless a neighbour of its own value follows; while no two neighbouring
+// zones share a value, the scan stops as soon as it has met both. The rest of
+// the list is left as it is, for a later scan to thin.
 #include "kivo/sieve/Sieve.h"
 
 namespace kivo::sieve {
@@ -38,6 +43,7 @@ struct Targets {
     int32_t zones[kMaxTargets];
     int count = 0;
     int value;
+    bool left = false;  // an equal zone came after the limit
 
     explicit Targets(int initial) : value(initial) {}
     // Keeps the zones of the value nearest to the merged zone: better replaces, equal appends.
@@ -46,8 +52,12 @@ struct Targets {
             value = zoneValue;
             zones[0] = zone;
             count = 1;
-        } else if (zoneValue == value && count < kMaxTargets) {
-            zones[count++] = zone;
+            left = false;
+        } else if (zoneValue == value) {
+            if (count < kMaxTargets)
+                zones[count++] = zone;
+            else
+                left = true;
         }
     }
 };
@@ -92,9 +102,12 @@ int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours
         });
     };
 
+    const bool stopEarly = zones.neighboursDiffer();
+    auto neither = [&] { return lower.count && higher.count && lower.value != value; };
+
     scan(zone);  // the root stays first whatever its bits
     const int32_t tail = nodes[zone].next;
-    if (tail >= 0) {
+    if (tail >= 0 && !(stopEarly && neither())) {
         int32_t previous = tail;
         for (int32_t pixel = nodes[tail].next;;) {
             const bool last = pixel == tail;
@@ -108,15 +121,16 @@ int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours
             } else {
                 nodes[previous].next = next;
             }
-            if (last) break;
+            if (last || (stopEarly && neither())) break;
             pixel = next;
         }
     }
     neighbours.reset(nodes);
 
     if (lower.count == 0 && higher.count == 0) return 0;             // no neighbour: the whole plane
-    if (lower.count && higher.count && lower.value != value) return 0;  // neither minimum nor maximum
+    if (neither()) return 0;  // neither minimum nor maximum
     const Targets& targets = lower.count == 0 ? higher : lower;
+    if (targets.left) zones.noteEqualNeighboursLeft();
 
     int32_t root = zone;
     for (int i = 0; i < targets.count; ++i) {

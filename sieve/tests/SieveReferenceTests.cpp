@@ -53,6 +53,26 @@ TEST(SieveReference, LargerRandomPlanesWithLargeAreas) {
     }
 }
 
+// The building blocks up to the first merge: a plane's zones, built and classified.
+struct ClassifiedZones {
+    std::vector<uint8_t> storage;
+    sieve::ZonePlane zones;
+    sieve::ExtremumList minima, maxima;
+    sieve::NeighbourSet neighbours;
+
+    ClassifiedZones(const Plane& plane, int32_t columns, int32_t rows, uint8_t kind)
+        : storage(plane.size() * sieve::ZonePlane::kBytesPerPixel), zones(storage.data(), columns, rows) {
+        EXPECT_EQ(minima.allocate(nullptr, 16, columns * rows), 0);
+        EXPECT_EQ(maxima.allocate(nullptr, 16, columns * rows), 0);
+        sieve::buildZones(zones, plane.data());
+        EXPECT_EQ(sieve::classifyZones(zones, minima, maxima, kind), 0);
+    }
+    ~ClassifiedZones() {
+        minima.release();
+        maxima.release();
+    }
+};
+
 // A dark line along the bottom whose 300 upper neighbours of value 60 are
 // separate zones (teeth between the teeth of a bright comb): as a minimum it
 // merges with the first 256 of them in boundary order, the rest wait.
@@ -67,22 +87,42 @@ TEST(SieveReference, AtMost256TargetsPerMerge) {
     for (int32_t area : {599, 600, 601, 2000, 3000, 4000})
         for (uint8_t kind : {'m', 'c', 'N'}) expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', area, 0});
     // Through the building blocks: the merge joins exactly 256 teeth.
-    std::vector<uint8_t> storage(plane.size() * sieve::ZonePlane::kBytesPerPixel);
-    sieve::ZonePlane zones(storage.data(), columns, rows);
-    sieve::ExtremumList minima, maxima;
-    ASSERT_EQ(minima.allocate(nullptr, 16, columns * rows), 0);
-    ASSERT_EQ(maxima.allocate(nullptr, 16, columns * rows), 0);
-    sieve::NeighbourSet neighbours;
-    sieve::buildZones(zones, plane.data());
-    ASSERT_EQ(sieve::classifyZones(zones, minima, maxima, 'c'), 0);
+    ClassifiedZones built(plane, columns, rows, 'c');
+    sieve::ZonePlane& zones = built.zones;
+    sieve::NeighbourSet& neighbours = built.neighbours;
     const int32_t line = (rows - 1) * columns;
-    ASSERT_EQ(minima.count, 1);
+    ASSERT_EQ(built.minima.count, 1);
     EXPECT_EQ(sieve::mergeZone(zones, line, neighbours), 600 + 256 * 4);
     int joined = 0;
     for (int32_t c = 0; c < columns; c += 2) joined += zones.rootOf(columns + c) == zones.rootOf(line);
     EXPECT_EQ(joined, 256);
-    minima.release();
-    maxima.release();
+}
+
+// A merge at the limit of 256 targets leaves equal zones beside the union,
+// and the union's boundary list starts with a higher and a lower neighbour:
+// its scan must not stop there, it still joins the equal zones further on.
+TEST(SieveReference, EqualNeighboursLeftAtTheLimitJoinLater) {
+    const int32_t columns = 800, rows = 12;
+    Plane plane(columns * rows, 200);  // a comb
+    for (int32_t c = 0; c < columns; ++c) {
+        plane[c] = plane[columns + c] = 10;       // a dark band above
+        plane[(rows - 1) * columns + c] = 50;     // a dark line below, a minimum
+        for (int32_t r = 2; r < rows - 1; ++r)    // a wide tooth, then 350 narrow ones
+            if (c < 100 || (c % 2 == 1 && r > 2)) plane[r * columns + c] = 60;
+    }
+    for (int32_t area : {800, 4000, 10000})
+        for (uint8_t kind : {'m', 'c'}) expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', area, 0});
+
+    ClassifiedZones built(plane, columns, rows, 'c');
+    sieve::ZonePlane& zones = built.zones;
+    sieve::NeighbourSet& neighbours = built.neighbours;
+    EXPECT_TRUE(zones.neighboursDiffer());
+    const int32_t line = (rows - 1) * columns;
+    // The wide tooth and the first 255 narrow ones; the wide tooth becomes the root.
+    ASSERT_EQ(sieve::mergeZone(zones, line, neighbours), 800 + 900 + 255 * 8);
+    EXPECT_FALSE(zones.neighboursDiffer());
+    // Its list meets the band and the comb first, then the 95 teeth left.
+    EXPECT_EQ(sieve::mergeZone(zones, zones.rootOf(line), neighbours), 800 + 900 + 350 * 8);
 }
 
 // Dots on a grid: the background has tens of thousands of distinct neighbours

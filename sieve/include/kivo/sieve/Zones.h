@@ -19,6 +19,10 @@ enum EdgeBit : uint8_t { kEdgeLeft = 1, kEdgeRight = 2, kEdgeUp = 4, kEdgeDown =
 inline constexpr uint8_t kEdgeBits = 0x0F;
 inline constexpr int kDirections = 4;
 
+// Spare bit of the first node's edges, for the whole plane: set once a merge
+// has left zones of equal value side by side (see ZonePlane::neighboursDiffer).
+inline constexpr uint8_t kEqualNeighboursLeft = 0x40;
+
 // Filter kinds and modes, as their letters (the settings text stores the codes).
 inline constexpr uint8_t kKindBoth = 'm';         // light and dark
 inline constexpr uint8_t kKindLight = 'o';        // light details only (opening-like)
@@ -51,7 +55,8 @@ inline constexpr uint8_t kModeBand = 'b';         // the band between the two ar
 //   value   the grey level; meaningful at a zone's root.
 //   edges   low four bits the EdgeBit directions to another zone; while a
 //           merge runs, bit 7 of a root marks its zone as a member of the
-//           neighbour set.
+//           neighbour set. Bit 6 of the first node is the plane's
+//           kEqualNeighboursLeft.
 struct ZoneNode {
     int32_t link;
     int32_t next;
@@ -86,6 +91,12 @@ struct ZonePlane {
         return pixel;
     }
     int32_t areaOf(int32_t root) const { return -nodes[root].link; }
+    // Whether every two neighbouring zones differ in value. Zone building
+    // makes zones maximal, and a merge joins every neighbour of the value it
+    // moves to, so this holds until a merge leaves equal neighbours behind
+    // at its limit of targets; zone building clears the record.
+    bool neighboursDiffer() const { return !(nodes[0].edges & kEqualNeighboursLeft); }
+    void noteEqualNeighboursLeft() const { nodes[0].edges |= kEqualNeighboursLeft; }
     // Starts loading what the neighbour scan of pixel reads first: its node
     // and the nodes above and below it (left and right share the cache line).
     void prefetchScan(int32_t pixel) const {

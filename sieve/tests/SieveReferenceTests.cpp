@@ -8,7 +8,6 @@
 #include <random>
 
 #include "SieveTestSupport.h"
-#include "kivo/testing/SievePlanes.h"
 
 namespace kivo::testing {
 namespace {

@@ -1,5 +1,7 @@
 #include "entry/FilterLibrary.h"
 
+#include <dlfcn.h>
+
 #include "kivo/system/Library.h"
 
 namespace kivo::filter {
@@ -21,6 +23,19 @@ __attribute__((constructor)) void onLibraryLoad() {
 
 const std::string& filterFolder() { return folderValue(); }
 void setFilterFolder(const std::string& folder) { folderValue() = folder; }
+
+void* thisLibrary() {
+    static void* const library = [] {
+        const std::string file = system::moduleFileName(reinterpret_cast<const void*>(&thisLibrary));
+        // Already loaded, so this only names it; the reference is dropped at
+        // once, leaving the library's own count as the host made it. The main
+        // program is never found by name this way, which answers null.
+        void* handle = file.empty() ? nullptr : dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle;
+    }();
+    return library;
+}
 
 std::string& stackName() {
     static std::string name = kCustomStackName;

@@ -13,6 +13,11 @@ const std::string& filterFolder();
 // Only for tests that run the filter's code outside its library.
 void setFilterFolder(const std::string& folder);
 
+// This library's handle for looking up its own resources (dialogs, menu,
+// cursors, bitmap); null when the filter's code is linked into the main
+// program, whose resources are then the ones found.
+void* thisLibrary();
+
 // "Custom" when the library is loaded and after any edit; the base name of
 // the file after Load Stack or Save Stack.
 std::string& stackName();

@@ -19,26 +19,35 @@ struct ImageExtent {
     int32_t width = 0;
     int32_t height = 0;
 };
+inline ImageExtent imageExtent(const FilterRecord& record) { return {record.imageSize.h, record.imageSize.v}; }
 
 // The highest and lowest scales the zoom buttons reach.
 inline constexpr double kLargestScale = 8.0;
 inline constexpr double kSmallestScale = 0.001;
 
+// The highest scale for image: kLargestScale, or the largest whole scale at
+// which the scaled image still fits 16-bit preview coordinates (an image
+// wider or taller than 4095 pixels cannot be shown at 8).
+double largestScale(ImageExtent image);
+
 // Scale 1, the visible region centred in the image.
 void resetView(PreviewState& state, ImageExtent image);
-// The visible region for scale, keeping its centre; previewScaled follows.
+// The visible region for scale (at most largestScale), keeping its centre;
+// previewScaled follows.
 void setScale(PreviewState& state, ImageExtent image, double scale);
 // One step up or down the zoom ladder (zoomOut stops where the image just fits).
 void zoomIn(PreviewState& state, ImageExtent image);
 void zoomOut(PreviewState& state, ImageExtent image);
-// Moves the shown region by (dx, dy) preview pixels, stopping at the image's edges.
+// Moves the shown region by (dx, dy) preview pixels, stopping at the image's
+// edges; an axis on which the picture cannot move keeps its visible region.
 void panBy(PreviewState& state, ImageExtent image, int16_t dx, int16_t dy);
 
 // Copies the visible region of image (the whole image, all planes) into the
 // top-left of preview, nearest neighbour.
 void resample(const PreviewState& state, const PixelMap& image, PixelMap& preview);
-// Runs every effect on preview in place, in preview mode; their results are
-// not used (the next preview tries again).
+// Runs every effect on preview (the map of the host's output buffer, see
+// outputPixelMap) in place, in preview mode; their results are not used (the
+// next preview tries again).
 void runPreview(FilterRecord& record, const std::vector<Effect*>& effects, const PreviewState& state,
                 ImageExtent image, PixelMap& preview);
 // The rectangle the picture is painted in: previewScaled centred in previewBox.
@@ -49,7 +58,7 @@ void paintPreview(const FilterRecord& record, const PreviewState& state, const P
                   ui::DrawingContext* context, const ui::Rect& frame, bool& erasePending);
 
 // The zoom buttons' states and the zoom text ("%4d%%" of the truncated percentage).
-bool canZoomIn(const PreviewState& state);
+bool canZoomIn(const PreviewState& state, ImageExtent image);
 bool canZoomOut(const PreviewState& state, ImageExtent image);
 std::string zoomText(const PreviewState& state);
 

@@ -284,7 +284,7 @@ TEST_F(CommandLineTest, ListsTheFiltersOfAFolder) {
     std::filesystem::copy_file(kTestFilter, in("TestFilter.8bf"));
     writeBytes(in("broken.8bf"), {1, 2, 3});
     ProcessResult result = filterhost({"list", inputs_.root()});
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 4);  // the others are listed all the same
     EXPECT_EQ(result.out, "Kivo Tests > Test Invert\tTestFilter.8bf\tmodes: grey, rgb, cmyk, lab\n");
     EXPECT_NE(result.err.find("broken.8bf: cannot load"), std::string::npos) << result.err;
     EXPECT_EQ(log(), "");  // listed without a call of PluginMain

@@ -1,8 +1,13 @@
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +40,56 @@ TEST(Library, FolderOfPathAndMissingLibrary) {
     EXPECT_EQ(system::folderOf("/a/b/KivoStack.8bf"), "/a/b");
     EXPECT_EQ(system::loadLibrary("/nonexistent/x.plug"), nullptr);
     EXPECT_FALSE(system::lastLoadError().empty());
+}
+
+// Files the system loader would map and then fault on, or refuse, are
+// refused before it sees them, with the reason: cut copies of a real library
+// and copies with one field of the ELF header changed.
+TEST(Library, RefusesFilesThatAreNotAWholeSharedObjectOfThisMachine) {
+    const std::string library = KIVO_REAL_LIBRARY;
+    std::ifstream file(library, std::ios::binary);
+    const std::vector<char> whole{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_GT(whole.size(), 49000u);
+    using Header = ElfW(Ehdr);
+    auto setHalf = [](std::vector<char>& bytes, size_t at, uint16_t value) { std::memcpy(&bytes[at], &value, 2); };
+    struct Case {
+        const char* name;
+        size_t length;
+        std::function<void(std::vector<char>&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", 0, {}, "too short"},
+        {"cut in the header", 40, {}, "too short"},
+        {"cut at 1000 bytes", 1000, {}, "cut short"},
+        {"cut at 49000 bytes", 49000, {}, "cut short"},
+        {"not ELF", whole.size(), [](auto& bytes) { bytes[1] = 'X'; }, "not an ELF file"},
+        {"of the other class", whole.size(),
+         [](auto& bytes) { bytes[EI_CLASS] = sizeof(void*) == 8 ? ELFCLASS32 : ELFCLASS64; }, "another class"},
+        {"an executable", whole.size(), [&](auto& bytes) { setHalf(bytes, offsetof(Header, e_type), ET_EXEC); },
+         "not a shared object"},
+        {"for another processor", whole.size(),
+         [&](auto& bytes) { setHalf(bytes, offsetof(Header, e_machine), EM_NONE); }, "another processor"},
+    };
+    char pattern[] = "/tmp/kivo-library-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    for (const Case& c : cases) {
+        std::vector<char> bytes(whole.begin(), whole.begin() + c.length);
+        if (c.damage) c.damage(bytes);
+        const std::string path = (folder / "damaged.so").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+        EXPECT_EQ(system::loadLibrary(path), nullptr) << c.name;
+        EXPECT_EQ(system::lastLoadError().rfind(path + ": ", 0), 0u) << system::lastLoadError();
+        EXPECT_NE(system::lastLoadError().find(c.reason), std::string::npos)
+            << c.name << ": " << system::lastLoadError();
+    }
+    EXPECT_EQ(system::loadLibrary(folder.string()), nullptr);
+    EXPECT_NE(system::lastLoadError().find("not a regular file"), std::string::npos) << system::lastLoadError();
+    fs::remove_all(folder);
+
+    system::LibraryHandle loaded = system::loadLibrary(library);
+    EXPECT_NE(loaded, nullptr) << system::lastLoadError();
+    system::releaseLibrary(loaded);
 }
 
 TEST(PhysicalMemory, ReportsAvailableWithinTotal) {

@@ -160,7 +160,7 @@ int listFilterFolder(const ListCommand& command) {
                     filter.hasModes ? "\tmodes: " : "", modes.c_str());
     }
     if (filters.empty()) say("no filters in " + command.folder);
-    return kExitSuccess;
+    return problems.empty() ? kExitSuccess : kExitPluginError;
 }
 
 int filterhostMain(int argc, char** argv) {

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "SharedObject.h"
+
 namespace kivo::system {
 
 namespace {
@@ -9,6 +11,14 @@ thread_local std::string lastError;
 }
 
 LibraryHandle loadLibrary(const std::string& path) {
+    // A file the loader would map and then fault on is refused here; a bare
+    // name is left to the loader's own search.
+    if (path.find('/') != std::string::npos) {
+        if (std::string problem = sharedObjectProblem(path); !problem.empty()) {
+            lastError = path + ": " + problem;
+            return nullptr;
+        }
+    }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* message = dlerror();

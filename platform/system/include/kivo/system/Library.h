@@ -8,7 +8,9 @@ namespace kivo::system {
 
 using LibraryHandle = void*;
 
-// Loads the shared library at path; null when it cannot be loaded.
+// Loads the shared library at path; null when it cannot be loaded. A file
+// that is not a whole shared object of this machine is refused before the
+// system loader sees it.
 LibraryHandle loadLibrary(const std::string& path);
 
 // The address of the exported symbol name, or null.

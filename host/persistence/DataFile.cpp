@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,8 +17,12 @@ namespace kivo::filter {
 std::string dataFilePath() { return filterFolder() + "/" + kDataFolderName + "/" + kDataFileName; }
 
 void readDataFile(FilterGlobals& globals) {
-    std::ifstream file(dataFilePath(), std::ios::binary);
-    if (!file) ui::messageBox(nullptr, "cannot open dat file", "Kivo: error", ui::kButtonsOk);
+    const std::string path = dataFilePath();
+    std::ifstream file;
+    std::error_code unknown;
+    // A folder opens as a stream too, but there is no file to read.
+    if (!std::filesystem::is_directory(path, unknown)) file.open(path, std::ios::binary);
+    if (!file.is_open()) ui::messageBox(nullptr, "cannot open dat file", "Kivo: error", ui::kButtonsOk);
     readDataFile(globals, file);
 }
 
@@ -46,14 +52,21 @@ void readDataFile(FilterGlobals& globals, std::istream& file) {
 
 std::string dataFileText(const FilterGlobals& globals) {
     std::ostringstream text;
+    text.exceptions(std::ios::badbit | std::ios::failbit);  // a text that cannot be built whole throws
     text << static_cast<long long>(hostWindow()) << ':' << (globals.showDialog ? 1 : 0) << ':'
          << (globals.memoryWarnings ? 1 : 0) << ':' << globals.stackCount << ':' << stackName() << ':'
          << (globals.stackText ? *globals.stackText : std::string());
-    return text.str();
+    return std::move(text).str();
 }
 
 void writeDataFile(const FilterGlobals& globals) {
-    if (!writeFileAtomically(dataFilePath(), dataFileText(globals)))
+    bool written = false;
+    try {
+        written = writeFileAtomically(dataFilePath(), dataFileText(globals));
+    } catch (const std::exception&) {
+        // no memory for the whole text: the previous file stays
+    }
+    if (!written)
         ui::messageBox(nullptr, "cannot save to dat file", "Kivo: error", ui::kButtonsOk);
 }
 

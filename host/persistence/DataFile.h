@@ -27,7 +27,7 @@ void readDataFile(FilterGlobals& globals, std::istream& file);
 
 // At finish, after the Stack text has been saved.
 void writeDataFile(const FilterGlobals& globals);
-// The content writeDataFile writes.
+// The content writeDataFile writes; throws when it cannot be built whole.
 std::string dataFileText(const FilterGlobals& globals);
 
 }  // namespace kivo::filter

@@ -129,10 +129,12 @@ TEST_F(DataFile, AWriterKilledPartWayLeavesThePreviousFileForTheNextRun) {
     filter::readDataFile(fixture.globals);
     EXPECT_EQ(*fixture.globals.stackText, "A,5;");
     EXPECT_EQ(filter::stackName(), "Mine");
-    // The half-written temporary file left behind does not stop the next write.
+    // The half-written temporary file left behind is removed by the next write.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Data"), fs::directory_iterator()), 2);
     *fixture.globals.stackText = "B;";
     filter::writeDataFile(fixture.globals);
     EXPECT_EQ(content(), "1052:0:0:1:Mine:B;");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Data"), fs::directory_iterator()), 1);
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -19,16 +19,10 @@ void initialiseGlobals(FilterGlobals& globals) {
     globals.selectedIndex = -1;
 }
 
-namespace {
-
-// A cancelled or failed start: the Stack, the catalogue and the modules go at
-// once; the data file keeps the last applied run.
 void discardRun(FilterGlobals& globals) {
     destroyStack(globals);
     unloadModules(globals);
 }
-
-}  // namespace
 
 void DoParameters(CallContext& context) { context.globals->showDialog = true; }
 

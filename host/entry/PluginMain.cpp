@@ -11,6 +11,17 @@ namespace kivo::filter {
 
 namespace {
 
+// An exception stopped here: lack of memory, or a failure inside the filter.
+int16_t failureResult() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return kResultOutOfMemory;
+    } catch (...) {
+        return kResultInternalFailure;
+    }
+}
+
 void dispatch(int16_t selector, CallContext& context) {
     switch (selector) {
     case kSelectorParameters: DoParameters(context); break;
@@ -59,7 +70,14 @@ void runSelector(int16_t selector, FilterRecord& record, intptr_t* data, int16_t
         return;
     }
     *context = CallContext{result, &record, globals};
-    dispatch(selector, *context);
+    try {
+        dispatch(selector, *context);
+    } catch (...) {
+        // Whatever went wrong, nothing of the run stays loaded and the host
+        // gets an answer; the data file keeps the last applied run.
+        *result = failureResult();
+        discardRun(*globals);
+    }
 
     unlockHandle(record, record.parameters);
     if (selector == kSelectorFinish) {
@@ -82,7 +100,11 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16_t select
     if (selector == kSelectorAbout) {
         auto* about = static_cast<AboutRecord*>(record);
         if (about && about->platformData) hostWindow() = about->platformData->hostWindow;
-        runAboutBox();
+        try {
+            runAboutBox();
+        } catch (...) {
+            // the about request has no result to tell it by
+        }
         return;
     }
     auto* filterRecord = static_cast<FilterRecord*>(record);
@@ -90,7 +112,7 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16_t select
     if (filterRecord->platformData) hostWindow() = filterRecord->platformData->hostWindow;
     try {
         runSelector(selector, *filterRecord, data, result);
-    } catch (const std::bad_alloc&) {
-        *result = kResultOutOfMemory;
+    } catch (...) {
+        *result = failureResult();  // before any state of the run was reached
     }
 }

@@ -1,5 +1,8 @@
 #include "stack/EffectStack.h"
 
+#include <cerrno>
+#include <new>
+
 #include "modules/EffectCatalogue.h"
 
 namespace kivo::filter {
@@ -86,11 +89,20 @@ void restoreStack(FilterGlobals& globals, const FilterRecord& record) {
         const std::string name = entry.substr(0, nameEnd);
         if (!lookUp(globals.catalogue, name)) continue;
 
+        // A factory that creates nothing is skipped, unless it ran out of
+        // memory: a Stack restored in part would then be saved in part.
+        errno = 0;
         Effect* effect = createEffect(globals, record, name);
+        if (!effect && errno == ENOMEM) throw std::bad_alloc();
         if (!effect) continue;
-        effect->setSettings(entry.substr(std::min(entry.size(), name.size() + 1)));
-        effect->loadSettings();
-        globals.stack->effects.push_back(effect);
+        try {
+            effect->setSettings(entry.substr(std::min(entry.size(), name.size() + 1)));
+            effect->loadSettings();
+            globals.stack->effects.push_back(effect);
+        } catch (...) {
+            effect->destroy(1);
+            throw;
+        }
     }
     globals.parsePos = 0;
     if (globals.stackText) globals.stackText->clear();

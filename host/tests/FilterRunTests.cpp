@@ -90,6 +90,31 @@ TEST(FilterRun, AFailingEffectStopsTheStackLeavesTheOutputAndKeepsTheDataFile) {
     EXPECT_EQ(host.run(), kResultOutOfMemory);
 }
 
+// Whatever an effect throws is stopped at the entry point: the host gets an
+// answer, the Stack, the catalogue and the modules are released at once, and
+// the data file keeps the last applied run.
+TEST(FilterRun, AnExceptionIsAnsweredAndReleasesEverythingLoaded) {
+    struct Case {
+        const char* stack;
+        int16_t result;
+    };
+    for (const Case& c : {Case{"Invert;Throw,1;", kResultOutOfMemory}, Case{"Invert;Throw,2;", -1}}) {
+        FakeHost host;
+        const std::string saved = std::string("4242:0:1:2:Custom:") + c.stack;
+        host.writeDataFile(saved);
+        Image before = host.image();
+        EXPECT_EQ(host.call(kSelectorPrepare), 0);
+        EXPECT_EQ(host.call(kSelectorStart), c.result) << c.stack;
+        EXPECT_EQ(host.probe(), nullptr) << "the test module is still loaded";
+        EXPECT_EQ(host.image().pixels, before.pixels);
+        EXPECT_EQ(host.readDataFile(), saved);
+
+        host.writeDataFile("4242:0:1:1:Custom:Invert;");
+        EXPECT_EQ(host.run(), 0);
+        EXPECT_EQ(host.image().at(0, 0, 0), 245);
+    }
+}
+
 TEST(FilterRun, AbortRightAfterTheImageRequestCancels) {
     FakeHost host;
     host.writeDataFile("4242:0:1:1:Custom:Invert;");

@@ -1,8 +1,12 @@
 // A small effect module for the filter's tests:
 //   "Invert"  inverts the colour planes;
 //   "Fail"    answers the negated value of its settings (Fail,128; answers -128);
-//   "Probe"   records the map it was given (see probeRecord).
+//   "Probe"   records the map it was given (see probeRecord);
+//   "Throw"   throws while loading its settings: std::bad_alloc for Throw,1;
+//             any other failure for other settings.
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "kivo/framework/ImageHelpers.h"
 #include "kivo/framework/Module.h"
@@ -62,6 +66,16 @@ public:
     }
 };
 
+class Throw : public Effect {
+public:
+    Throw(int32_t, int32_t, int32_t flags) : Effect("Throw", 4, flags) {}
+    bool loadSettings() override {
+        if (readInt() == 1) throw std::bad_alloc();
+        throw std::runtime_error("settings not understood");
+    }
+    int16_t process(FilterRecord*, PixelMap*, PixelMap*, bool, const PreviewInfo*, int32_t) override { return 0; }
+};
+
 }  // namespace
 
 ProbeRecord probeRecord{};
@@ -70,4 +84,5 @@ void kivo::registerEffects() {
     registerEffect("Invert", &createEffect<Invert>);
     registerEffect("Fail", &createEffect<Fail>);
     registerEffect("Probe", &createEffect<Probe>);
+    registerEffect("Throw", &createEffect<Throw>);
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,13 @@ void execFilterhost(const std::vector<std::string>& arguments, const ProcessOpti
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_IGN);
     }
+    if (options.addressSpaceLimit) {
+        rlimit limit{static_cast<rlim_t>(*options.addressSpaceLimit), static_cast<rlim_t>(*options.addressSpaceLimit)};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+        _exit(127);
     signal(SIGINT, SIG_DFL);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(kFilterhost.c_str()));
@@ -87,6 +95,14 @@ void execFilterhost(const std::vector<std::string>& arguments, const ProcessOpti
 }
 
 }  // namespace
+
+bool addressSpaceLimitsWork() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
 
 pid_t startFilterhost(const std::vector<std::string>& arguments, const ProcessOptions& options,
                       const ScratchFolder& folder) {

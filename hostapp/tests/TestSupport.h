@@ -55,7 +55,16 @@ struct ProcessResult {
 struct ProcessOptions {
     std::map<std::string, std::string> environment;  // added to the test's own
     std::optional<long> fileSizeLimit;               // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+    std::optional<long> addressSpaceLimit;           // RLIMIT_AS in bytes
+    bool unprivileged = false;                       // run as user and group "nobody" when the test runs as root
 };
+
+// The user id of "nobody", which unprivileged runs take.
+inline constexpr uid_t kNobody = 65534;
+
+// Whether an address-space limit can be set for filterhost: not under the
+// address sanitizer, whose shadow memory needs far more than any such limit.
+bool addressSpaceLimitsWork();
 
 // Runs filterhost with the arguments and waits for it.
 ProcessResult runFilterhost(const std::vector<std::string>& arguments, const ProcessOptions& options = {});

@@ -44,8 +44,7 @@ void readDataFile(FilterGlobals& globals, std::istream& file) {
     globals.stackCount = static_cast<uint32_t>(std::min<unsigned long long>(stackCount, UINT32_MAX));
 
     std::string name;
-    char c;
-    while (file.get(c) && c != ':') name += c;
+    std::getline(file, name, ':');  // up to the next ":" or the end of the file
     *globals.stackText = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     stackName() = name;
 }

@@ -127,7 +127,7 @@ TEST_F(KivoStackFaultTest, AStackThatCannotBeRestoredForLackOfMemoryAnswersOutOf
 // same file removes it, as its writer is gone.
 TEST_F(KivoStackFaultTest, TheNextWriteRemovesWhatAKilledDataFileWriterLeft) {
     const std::string data = plugin() + "/Data";
-    const std::string large = "71:0:1:0:" + std::string(300 << 20, 'n') + ":";
+    const std::string large = "71:0:1:0:" + std::string(64 << 20, 'n') + ":";
     writeBytes(dataFile(), std::vector<uint8_t>(large.begin(), large.end()));
     const std::string in = input("in.png", patternDocument(200, 12, 3, ColourSpace::RGB, false));
     pid_t writer =

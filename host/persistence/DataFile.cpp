@@ -19,9 +19,9 @@ std::string dataFilePath() { return filterFolder() + "/" + kDataFolderName + "/"
 void readDataFile(FilterGlobals& globals) {
     const std::string path = dataFilePath();
     std::ifstream file;
-    std::error_code unknown;
+    std::error_code ignored;
     // A folder opens as a stream too, but there is no file to read.
-    if (!std::filesystem::is_directory(path, unknown)) file.open(path, std::ios::binary);
+    if (!std::filesystem::is_directory(path, ignored)) file.open(path, std::ios::binary);
     if (!file.is_open()) ui::messageBox(nullptr, "cannot open dat file", "Kivo: error", ui::kButtonsOk);
     readDataFile(globals, file);
 }

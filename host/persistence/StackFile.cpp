@@ -1,9 +1,14 @@
 #include "persistence/StackFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "entry/FilterLibrary.h"
 #include "persistence/SafeWrite.h"
@@ -19,20 +24,51 @@ std::string stackNameFromPath(const std::string& path) {
     size_t slash = path.rfind('/');
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = base.rfind('.');
-    return dot == std::string::npos ? base : base.substr(0, dot);
+    std::string name = dot == std::string::npos ? base : base.substr(0, dot);
+    std::replace(name.begin(), name.end(), ':', '_');
+    return name;
 }
 
-void saveStackFile(FilterGlobals& globals, const std::string& chosenPath) {
-    if (!globals.stack || globals.stack->effects.empty()) return;
-    writeFileAtomically(withStackExtension(chosenPath), stackFileText(globals.stack->effects));
+bool saveStackFile(FilterGlobals& globals, const std::string& chosenPath) {
+    if (!globals.stack || globals.stack->effects.empty()) return true;
+    if (!writeFileAtomically(withStackExtension(chosenPath), stackFileText(globals.stack->effects))) return false;
     stackName() = stackNameFromPath(chosenPath);
+    return true;
 }
 
-void loadStackFile(FilterGlobals& globals, const FilterRecord& record, const std::string& chosenPath) {
+std::optional<std::string> readStackFileContent(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status{};
+    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    std::string content;
+    char chunk[4096];
+    while (ok) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        content.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok ? std::optional<std::string>(std::move(content)) : std::nullopt;
+}
+
+void replaceStack(FilterGlobals& globals, const FilterRecord& record, const std::string& content,
+                  const std::string& path) {
     clearStack(globals);
-    std::ifstream file(chosenPath, std::ios::binary);
-    if (file) readStackFile(globals, record, file);
-    stackName() = stackNameFromPath(chosenPath);
+    std::istringstream file(content);
+    readStackFile(globals, record, file);
+    stackName() = stackNameFromPath(path);
+}
+
+bool loadStackFile(FilterGlobals& globals, const FilterRecord& record, const std::string& chosenPath) {
+    const std::optional<std::string> content = readStackFileContent(chosenPath);
+    if (!content) return false;
+    replaceStack(globals, record, *content, chosenPath);
+    return true;
 }
 
 std::string stackFileText(const std::vector<Effect*>& effects) {

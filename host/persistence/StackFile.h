@@ -4,6 +4,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,25 @@ inline constexpr const char* kStackFileExtension = ".stk";
 // The path with ".stk" appended unless it already contains ".stk" (case counts).
 std::string withStackExtension(const std::string& path);
 
-// The base name of a path: after its last "/", before its last ".".
+// The Stack's name from a file's path: the base name (after the last "/",
+// before the last "."), with each ":" made "_" since ":" separates the data
+// file's fields.
 std::string stackNameFromPath(const std::string& path);
 
-// Save Stack to a chosen path: does nothing for an empty Stack; a file that
-// cannot be written is not reported. Sets stackName from the path.
-void saveStackFile(FilterGlobals& globals, const std::string& chosenPath);
+// Save Stack to a chosen path: does nothing for an empty Stack (answering
+// true). Answers false when the file cannot be written; otherwise sets
+// stackName from the path.
+bool saveStackFile(FilterGlobals& globals, const std::string& chosenPath);
 
-// Load Stack from a chosen file: replaces the Stack; a file that cannot be
-// read leaves it empty. Sets stackName from the path.
-void loadStackFile(FilterGlobals& globals, const FilterRecord& record, const std::string& chosenPath);
+// The whole content of a regular file, or nothing when it cannot be read.
+std::optional<std::string> readStackFileContent(const std::string& path);
+// Replaces the Stack by the effects of a Stack file's content and names it
+// after the file's path.
+void replaceStack(FilterGlobals& globals, const FilterRecord& record, const std::string& content,
+                  const std::string& path);
+// Load Stack from a chosen file: reads it first, and answers false with the
+// Stack and its name untouched when it cannot be read.
+bool loadStackFile(FilterGlobals& globals, const FilterRecord& record, const std::string& chosenPath);
 
 // The content of a Stack file holding these effects.
 std::string stackFileText(const std::vector<Effect*>& effects);

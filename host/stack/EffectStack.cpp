@@ -51,6 +51,15 @@ void removeEffect(FilterGlobals& globals, int32_t index) {
     globals.stackCount = static_cast<uint32_t>(effects.size());
 }
 
+void moveEffect(FilterGlobals& globals, int32_t from, int32_t to) {
+    auto& effects = globals.stack->effects;
+    const auto size = static_cast<int32_t>(effects.size());
+    if (from < 0 || from >= size || to < 0 || to >= size) return;
+    Effect* effect = effects[from];
+    effects.erase(effects.begin() + from);
+    effects.insert(effects.begin() + to, effect);
+}
+
 std::string stackTextOf(const std::vector<Effect*>& effects) {
     std::string text;
     for (Effect* effect : effects) {

@@ -27,6 +27,9 @@ int32_t appendEffect(FilterGlobals& globals, const FilterRecord& record, const s
 // Inserts a new effect before index; answers index.
 int32_t insertEffect(FilterGlobals& globals, const FilterRecord& record, int32_t index, const std::string& name);
 void removeEffect(FilterGlobals& globals, int32_t index);
+// Takes the effect at from out of the Stack and puts it back at to (an index
+// of the Stack without it).
+void moveEffect(FilterGlobals& globals, int32_t from, int32_t to);
 
 // The Stack text of the effects, re-serialising those that ask for it.
 std::string stackTextOf(const std::vector<Effect*>& effects);

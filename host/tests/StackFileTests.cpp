@@ -38,6 +38,8 @@ TEST(StackFileNames, ExtensionAndBaseNameRules) {
     EXPECT_EQ(filter::stackNameFromPath("d/x.y/name.stk"), "name");
     EXPECT_EQ(filter::stackNameFromPath("d/x.y/name"), "name");
     EXPECT_EQ(filter::stackNameFromPath("a.b.stk"), "a.b");
+    // ":" separates the data file's fields: a name taken from a file never holds one.
+    EXPECT_EQ(filter::stackNameFromPath("d/a:b:c.stk"), "a_b_c");
 }
 
 TEST_F(StackFiles, SaveThenLoadGivesTheSameStackAndNamesIt) {
@@ -63,17 +65,35 @@ TEST_F(StackFiles, EmptyStackSavesNothing) {
     EXPECT_EQ(filter::stackName(), "Custom");
 }
 
-TEST_F(StackFiles, LoadingACountOfZeroOrAMissingFileGivesAnEmptyStack) {
+TEST_F(StackFiles, ACountOfZeroLoadsAnEmptyStack) {
     std::ofstream(folder / "zero.stk") << "0:A;B;";
     fixture.restore("A;");
-    filter::loadStackFile(fixture.globals, fixture.record, (folder / "zero.stk").string());
-    EXPECT_TRUE(fixture.names().empty());
-    EXPECT_EQ(filter::stackName(), "zero");
-
-    fixture.restore("A;");
-    filter::loadStackFile(fixture.globals, fixture.record, (folder / "missing.stk").string());
+    EXPECT_TRUE(filter::loadStackFile(fixture.globals, fixture.record, (folder / "zero.stk").string()));
     EXPECT_TRUE(fixture.names().empty());
     EXPECT_EQ(fixture.globals.stackCount, 0u);
+    EXPECT_EQ(filter::stackName(), "zero");
+}
+
+// A file that cannot be read leaves the Stack and its name as they were.
+TEST_F(StackFiles, AFileThatCannotBeReadKeepsTheStack) {
+    fs::create_directory(folder / "folder.stk");
+    const std::string unreadable[] = {(folder / "missing.stk").string(), (folder / "folder.stk").string(),
+                                      "/proc/self/mem"};
+    for (const std::string& path : unreadable) {
+        fixture.restore("A;B;");
+        filter::stackName() = "Mine";
+        EXPECT_FALSE(filter::loadStackFile(fixture.globals, fixture.record, path)) << path;
+        EXPECT_EQ(fixture.names(), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(filter::stackName(), "Mine");
+        filter::clearStack(fixture.globals);
+    }
+}
+
+TEST_F(StackFiles, AFileThatCannotBeWrittenIsReportedAndKeepsTheName) {
+    fixture.restore("A;");
+    filter::stackName() = "Mine";
+    EXPECT_FALSE(filter::saveStackFile(fixture.globals, (folder / "missing" / "x").string()));
+    EXPECT_EQ(filter::stackName(), "Mine");
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ TEST(StackEdits, AppendInsertRemoveKeepTheCountAndOrder) {
     removeEffect(fixture.globals, 9);
     EXPECT_EQ(fixture.names(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(fixture.globals.stackCount, 2u);
+    // Moving takes the effect out and puts it in at an index of the Stack without it.
+    filter::moveEffect(fixture.globals, 1, 0);
+    EXPECT_EQ(fixture.names(), (std::vector<std::string>{"B", "A"}));
+    filter::moveEffect(fixture.globals, 0, 2);
+    EXPECT_EQ(fixture.names(), (std::vector<std::string>{"B", "A"}));
 }
 
 }  // namespace

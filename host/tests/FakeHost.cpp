@@ -1,6 +1,7 @@
 #include "FakeHost.h"
 
 #include "TestProbe.h"
+#include "kivo/ui/Drawing.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -67,7 +68,8 @@ FakeHost::FakeHost(const Install& install) {
     if (install.dataFolder) fs::create_directory(folder_ / "Data");
     if (install.modulesFolder) {
         fs::create_directory(folder_ / "KivoPlgs");
-        const fs::path built = fs::path(KIVO_TEST_MODULE_PATH).parent_path();
+        const fs::path built =
+            install.moduleSource.empty() ? fs::path(KIVO_TEST_MODULE_PATH).parent_path() : install.moduleSource;
         for (const std::string& module : install.modules) fs::copy_file(built / module, folder_ / "KivoPlgs" / module);
     }
     library_ = dlopen((folder_ / "KivoStack.8bf").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -82,16 +84,16 @@ FakeHost::FakeHost(const Install& install) {
     record_.hostSig = KIVO_HOST_SIGNATURE_8BIM;
     record_.abortProc = &FakeHost::abort;
     record_.advanceState = &FakeHost::advanceState;
-    record_.displayPixels = [](const PixelMap*, const Rect32*, int32_t, int32_t, void*) -> int16_t { return 0; };
+    record_.displayPixels = &FakeHost::displayPixels;
     record_.platformData = &platform_;
     record_.handleProcs = &handleProcs_;
     record_.bufferProcs = &bufferProcs_;
-    record_.maxSpace = 1 << 30;
     setImage(makeImage(4, 200, 3, 10));
 
     current = this;
     previousHandler_ = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest& request) {
         boxes.push_back(request);
+        if (onBox) onBox(request);
         if (answers.empty()) return ui::defaultAnswer(request.style);
         int answer = answers.front();
         answers.pop_front();
@@ -108,6 +110,10 @@ FakeHost::~FakeHost() {
     current = nullptr;
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
+}
+
+filter::FilterGlobals& FakeHost::globals() {
+    return *static_cast<filter::FilterGlobals*>(lockTestHandle(record_.parameters, 0));
 }
 
 void FakeHost::writeDataFile(const std::string& content) const { std::ofstream(dataFile(), std::ios::binary) << content; }
@@ -132,6 +138,7 @@ void FakeHost::setImage(const Image& image, int16_t mode) {
 int16_t FakeHost::call(int16_t selector) {
     current = this;
     platform_.hostWindow = window;
+    if (selector == kSelectorPrepare) record_.maxSpace = maxSpace;
     int16_t result = 12345;
     pluginMain_(selector, &record_, &data_, &result);
     if (selector == kSelectorStart && result == 0) writeBack();
@@ -146,22 +153,46 @@ int16_t FakeHost::run(bool withDialog) {
     return 0;
 }
 
-// Delivers the requested rectangle and planes: the input and output buffers
-// both start as copies of the image there.
-void FakeHost::deliver() {
-    const Rect16 rect = record_.inRect;
-    const int32_t rows = rect.bottom - rect.top, columns = rect.right - rect.left;
-    const int32_t planes = record_.inHiPlane - record_.inLoPlane + 1;
-    record_.inRowBytes = record_.outRowBytes = columns * planes;
-    inBuffer_.assign(size_t(rows) * columns * planes, 0);
+namespace {
+
+// The image's pixels in rect and planes lo..hi, interleaved; outside the
+// image, the padding value.
+std::vector<uint8_t> copyOut(Image& image, const Rect16& rect, int16_t lo, int16_t hi, uint8_t padding,
+                             int32_t& rowBytes) {
+    const int32_t rows = rect.bottom - rect.top, columns = rect.right - rect.left, planes = hi - lo + 1;
+    rowBytes = columns * planes;
+    std::vector<uint8_t> buffer(size_t(rows) * columns * planes, padding);
     for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < columns; ++c)
-            for (int32_t p = 0; p < planes; ++p)
-                inBuffer_[(size_t(r) * columns + c) * planes + p] =
-                    image_.at(rect.top + r, rect.left + c, record_.inLoPlane + p);
-    outBuffer_ = inBuffer_;
+            if (rect.top + r < image.rows && rect.left + c < image.columns)
+                for (int32_t p = 0; p < planes; ++p)
+                    buffer[(size_t(r) * columns + c) * planes + p] = image.at(rect.top + r, rect.left + c, lo + p);
+    return buffer;
+}
+
+}  // namespace
+
+// Delivers the requested rectangles and planes: the input and the output
+// buffer each start as a copy of the image there.
+void FakeHost::deliver() {
+    inBuffer_ = copyOut(image_, record_.inRect, record_.inLoPlane, record_.inHiPlane,
+                        static_cast<uint8_t>(record_.inputPadding), record_.inRowBytes);
+    outBuffer_ = copyOut(image_, record_.outRect, record_.outLoPlane, record_.outHiPlane,
+                         static_cast<uint8_t>(record_.outputPadding), record_.outRowBytes);
     record_.inData = inBuffer_.data();
     record_.outData = outBuffer_.data();
+}
+
+// Draws the rows and columns asked for into the drawing context (the main
+// dialog's canvas), as an editor draws a filter's preview.
+int16_t FakeHost::displayPixels(const PixelMap* source, const Rect32* rect, int32_t row, int32_t column,
+                                void* context) {
+    current->displayed.push_back(*rect);
+    const auto* data = static_cast<const uint8_t*>(source->data) + size_t(rect->top) * source->rowStride +
+                       size_t(rect->left) * source->pixelStride;
+    ui::drawPixels(static_cast<ui::DrawingContext*>(context), column, row, rect->right - rect->left,
+                   rect->bottom - rect->top, data, source->rowStride, source->pixelStride);
+    return 0;
 }
 
 void FakeHost::writeBack() {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "entry/FilterGlobals.h"
 #include "kivo/pluginapi/PluginApi.h"
 #include "kivo/ui/MessageBox.h"
 #include "TestProbe.h"
@@ -31,6 +33,8 @@ public:
         bool dataFolder = true;
         bool modulesFolder = true;
         std::vector<std::string> modules = {"TestEffects.plug"};
+        // Where the modules are copied from: the test module's folder unless set.
+        std::filesystem::path moduleSource;
     };
     explicit FakeHost(const Install& install);
     FakeHost() : FakeHost(Install{}) {}
@@ -54,11 +58,21 @@ public:
 
     intptr_t dataWord() const { return data_; }
     intptr_t window = 4242;
+    // The memory the host offers, handed again at every prepare.
+    int32_t maxSpace = 1 << 30;
     bool abortAnswer = false;
 
-    // Message boxes shown, and the answers to give (default button when empty).
+    // Message boxes shown, and the answers to give (default button when empty);
+    // onBox sees each box while it is up.
     std::vector<ui::MessageBoxRequest> boxes;
     std::deque<int> answers;
+    std::function<void(const ui::MessageBoxRequest&)> onBox;
+
+    // The run's globals in the parameters handle, once the first call made them.
+    filter::FilterGlobals& globals();
+
+    // The source rectangles the filter asked to display, in order.
+    std::vector<Rect32> displayed;
 
     // What the test module's Probe effect saw; valid while the modules are
     // loaded (from start until finish).
@@ -79,6 +93,8 @@ private:
 
     static FakeHost* current;
     static int16_t advanceState();
+    static int16_t displayPixels(const PixelMap* source, const Rect32* rect, int32_t row, int32_t column,
+                                 void* context);
     static uint8_t abort();
     void deliver();
     void writeBack();

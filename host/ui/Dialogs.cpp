@@ -16,8 +16,6 @@ void reportDialogUnavailable() {
 
 }  // namespace
 
-void runMainDialog(CallContext&) { reportDialogUnavailable(); }
-
 void runAboutBox() { reportDialogUnavailable(); }
 
 }  // namespace kivo::filter

@@ -5,9 +5,10 @@
 
 namespace kivo::filter {
 
-// Runs the main dialog modally. The outcome is in *context.result: 0 when the
-// Stack is to be applied, else -128 or the host's error.
-void runMainDialog(CallContext& context);
+// Runs the main dialog modally; answers whether it ended with OK. The run
+// goes by *context.result: 0 when the Stack is to be applied, else -128 or
+// the host's error. A dialog that cannot be created is reported in a box.
+bool runMainDialog(CallContext& context);
 
 // Shows the about box modally, owned by the host window.
 void runAboutBox();

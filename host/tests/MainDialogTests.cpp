@@ -1,0 +1,280 @@
+// The main dialog: opening, the preview's refresh, OK through the memory
+// check, Cancel, dragging the picture, zoom and the menu.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "DialogFixture.h"
+#include "kivo/ui/Controls.h"
+#include "kivo/ui/Dialog.h"
+#include "kivo/ui/Drawing.h"
+#include "kivo/ui/Messages.h"
+#include "kivo/ui/Mouse.h"
+#include "kivo/ui/SystemMetrics.h"
+#include "kivo/ui/Timer.h"
+#include "resources/ResourceIds.h"
+
+namespace kivo::testing {
+namespace {
+
+namespace auto_ = ui::automation;
+using namespace filter;
+
+// The main dialog's height as its template makes it, without panels.
+constexpr int32_t kBareHeight = 323;
+// The panel of the main dialog's first effect: the marker's bottom-left corner.
+constexpr ui::Point kPanelOrigin{4, 274};
+
+std::vector<uint32_t> canvasOf(ui::WindowHandle window) {
+    ui::CanvasView canvas = ui::windowCanvas(window);
+    return {canvas.pixels, canvas.pixels + size_t(canvas.width) * canvas.height};
+}
+
+TEST_F(DialogTest, OpeningLaysOutThePanelsAndPutsTheStackWindowBeside) {
+    writeStack(std::string("Simplifier Two,115,109,109,0,0;") + kGaussian + kUnsharp);
+    runDialog([&](OpenDialog& dialog) {
+        const std::vector<ui::Rect> panels = dialog.panels();
+        ASSERT_EQ(panels.size(), 3u);
+        EXPECT_EQ(dialog.panelNames(), (std::vector<std::string>{"Simplifier Two", "Gaussian Blur", "Unsharp Mask"}));
+        int32_t top = kPanelOrigin.y, total = 0;
+        for (const ui::Rect& panel : panels) {
+            EXPECT_EQ(panel.left, kPanelOrigin.x);
+            EXPECT_EQ(panel.top, top);
+            top = panel.bottom;
+            total += panel.height();
+        }
+        EXPECT_EQ(dialog.height(), kBareHeight + total);
+
+        // The pair is centred on the screen as the bare dialog was, side by side.
+        const ui::Rect main = ui::getWindowRect(dialog.main), tools = ui::getWindowRect(dialog.stackWindow());
+        EXPECT_EQ(main.left, 1024 / 2 - main.width() / 2 - tools.width() / 2);
+        EXPECT_EQ(main.top, 768 / 2 - kBareHeight / 2);
+        EXPECT_EQ(tools.left, main.right);
+        EXPECT_EQ(tools.top, main.top);
+        EXPECT_EQ(dialog.caption(), "Mine");
+        EXPECT_EQ(dialog.currentStack(),
+                  (std::vector<std::string>{"Simplifier Two", "Gaussian Blur", "Unsharp Mask"}));
+
+        EXPECT_EQ(dialog.state(kZoomText).text, " 100%");
+        EXPECT_FALSE(dialog.state(kSelectedEffectCombo).visible);
+        EXPECT_EQ(dialog.menuText(kMenuStackWindow), "Hide The Stack Window");
+        EXPECT_EQ(dialog.menuText(kMenuDisplayMode), "Show Selected Effect Only");
+        EXPECT_EQ(dialog.menuText(kMenuMemoryWarnings), "Hide Memory Warning");
+        const auto timers = auto_::pendingTimers();
+        ASSERT_EQ(timers.size(), 1u);
+        EXPECT_EQ(timers[0].window, dialog.main);
+        EXPECT_EQ(timers[0].due, 400);
+        // The whole image and a preview buffer the size of the frame's interior.
+        const FilterRecord& record = host.record();
+        EXPECT_EQ(record.inRect.bottom, 300);
+        EXPECT_EQ(record.inRect.right, 400);
+        EXPECT_EQ(record.outRect.bottom, 220);
+        EXPECT_EQ(record.outRect.right, 233);
+        EXPECT_EQ(record.outputPadding, 255);
+
+        dialog.refresh();
+        std::filesystem::create_directories(KIVO_SCREENSHOT_DIR);
+        EXPECT_TRUE(auto_::renderWindowPng(dialog.main, KIVO_SCREENSHOT_DIR "/main-dialog-three-effects.png"));
+        EXPECT_TRUE(auto_::renderWindowPng(dialog.stackWindow(), KIVO_SCREENSHOT_DIR "/stack-window.png"));
+    });
+}
+
+TEST_F(DialogTest, TheRefreshTimerShowsTheProcessedPreviewAndOkAppliesTheStack) {
+    writeStack("Gaussian Blur,20;");
+    const Image before = host.image();
+    const int16_t result = runDialog([&](OpenDialog& dialog) {
+        const std::vector<uint32_t> unprocessed = canvasOf(dialog.main);
+        auto_::advanceClock(399);
+        EXPECT_EQ(canvasOf(dialog.main), unprocessed);
+        auto_::advanceClock(1);
+        EXPECT_NE(canvasOf(dialog.main), unprocessed);
+        EXPECT_TRUE(auto_::pendingTimers().empty());
+        ASSERT_FALSE(host.displayed.empty());
+        const Rect32 shown = host.displayed.back();
+        EXPECT_EQ(shown.bottom - shown.top, 220);
+        EXPECT_EQ(shown.right - shown.left, 233);
+        EXPECT_TRUE(auto_::click(dialog.control(ui::kIdOk)));
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(host.image().pixels, before.pixels);
+    EXPECT_EQ(host.readDataFile(), "4242:0:1:1:Mine:Gaussian Blur,20;");
+}
+
+TEST_F(DialogTest, OkKeptOpenByTheMemoryCheckLeavesStackAndPreviewAsTheyWere) {
+    writeStack(std::string(kGaussian) + kUnsharp);
+    host.maxSpace = 1000;  // far less than the Stack needs
+    bool stackWindowUsable = true, mainUsable = true;
+    const int16_t result = runDialog([&](OpenDialog& dialog) {
+        dialog.refresh();
+        host.onBox = [&](const ui::MessageBoxRequest&) {
+            stackWindowUsable = ui::isInputEnabled(dialog.stackWindow());
+            mainUsable = ui::isInputEnabled(dialog.main);
+        };
+        const std::vector<uint32_t> preview = canvasOf(dialog.main);
+        const int32_t height = dialog.height();
+        EXPECT_TRUE(auto_::click(dialog.control(ui::kIdOk)));
+        EXPECT_EQ(boxCaptions(), std::vector<std::string>{"Kivo Out of Memory Warning"});
+        EXPECT_EQ(host.boxes[0].owner, dialog.main);
+        EXPECT_FALSE(ui::dialogEnded(dialog.main));
+        EXPECT_EQ(dialog.currentStack(), (std::vector<std::string>{"Gaussian Blur", "Unsharp Mask"}));
+        EXPECT_EQ(dialog.panelNames(), dialog.currentStack());
+        EXPECT_EQ(dialog.height(), height);
+        EXPECT_EQ(canvasOf(dialog.main), preview);
+        EXPECT_TRUE(auto_::pendingTimers().empty());
+        EXPECT_TRUE(ui::isInputEnabled(dialog.stackWindow()));
+        EXPECT_TRUE(dialog.state(ui::kIdOk).enabled);
+
+        // With the warnings off, OK applies at once.
+        EXPECT_TRUE(auto_::chooseMenuItem(dialog.main, kMenuMemoryWarnings));
+        EXPECT_EQ(dialog.menuText(kMenuMemoryWarnings), "Show Memory Warning");
+        EXPECT_TRUE(auto_::click(dialog.control(ui::kIdOk)));
+        EXPECT_TRUE(ui::dialogEnded(dialog.main));
+    });
+    EXPECT_FALSE(stackWindowUsable);
+    EXPECT_FALSE(mainUsable);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.readDataFile(), std::string("4242:0:0:2:Mine:") + kGaussian + kUnsharp);
+}
+
+TEST_F(DialogTest, CancelEscAndTheCloseBoxLeaveTheImageAndTheDataFile) {
+    const std::function<bool(OpenDialog&)> ways[] = {
+        [](OpenDialog& dialog) { return auto_::click(dialog.control(ui::kIdCancel)); },
+        [](OpenDialog& dialog) { return auto_::closeWindow(dialog.main); },  // Esc and the close box
+    };
+    for (const auto& cancel : ways) {
+        writeStack("Gaussian Blur,20;");
+        const Image before = host.image();
+        const int16_t result = runDialog([&](OpenDialog& dialog) {
+            EXPECT_TRUE(auto_::click(auto_::findControl(dialog.main, kZoomInButton)));
+            EXPECT_TRUE(cancel(dialog));
+            EXPECT_TRUE(ui::dialogEnded(dialog.main));
+            EXPECT_FALSE(dialog.state(ui::kIdOk).enabled);
+        });
+        EXPECT_EQ(result, kResultCancelled);
+        EXPECT_EQ(host.image().pixels, before.pixels);
+        EXPECT_EQ(host.readDataFile(), "4242:0:1:1:Mine:Gaussian Blur,20;");
+        EXPECT_TRUE(ui::topLevelWindows().empty());
+    }
+}
+
+TEST_F(DialogTest, DraggingThePreviewHoldsTheCaptureWithTheClosedHand) {
+    writeStack("");
+    runDialog([&](OpenDialog& dialog) {
+        const PreviewState& preview = host.globals().preview;
+        const Rect16 start = preview.previewVisible;
+        EXPECT_EQ(start.left, (400 - 233) / 2);
+        const ui::Point inside{100, 100}, outside{300, 200};
+
+        EXPECT_TRUE(auto_::mouseMove(dialog.main, inside));
+        EXPECT_EQ(ui::cursorInfo(ui::currentCursor()).resourceId, kOpenHandCursorId);
+        EXPECT_TRUE(auto_::mouseMove(dialog.main, outside));
+        EXPECT_EQ(ui::cursorInfo(ui::currentCursor()).shape, ui::StandardCursor::arrow);
+        EXPECT_EQ(ui::cursorInfo(ui::currentCursor()).resourceId, 0);
+
+        EXPECT_TRUE(auto_::mousePress(dialog.main, inside));
+        EXPECT_EQ(ui::getCapture(), dialog.main);
+        EXPECT_EQ(ui::cursorInfo(ui::currentCursor()).resourceId, kClosedHandCursorId);
+        auto_::advanceClock(300);
+        EXPECT_TRUE(auto_::mouseMove(dialog.main, {inside.x - 30, inside.y - 20}));
+        EXPECT_EQ(preview.previewVisible.left, start.left + 30);
+        EXPECT_EQ(preview.previewVisible.top, start.top + 20);
+        ASSERT_EQ(auto_::pendingTimers().size(), 1u);
+        EXPECT_EQ(auto_::pendingTimers()[0].due, 300 + 400);
+        // Far past the edge: the shown region stops at the image's corner.
+        EXPECT_TRUE(auto_::mouseMove(dialog.main, {-2000, -2000}));
+        EXPECT_EQ(preview.previewVisible.right, 400);
+        EXPECT_EQ(preview.previewVisible.bottom, 300);
+
+        EXPECT_TRUE(auto_::mouseRelease(dialog.main, inside));
+        EXPECT_EQ(ui::getCapture(), nullptr);
+        EXPECT_EQ(ui::cursorInfo(ui::currentCursor()).resourceId, kOpenHandCursorId);
+        // A press outside the preview takes no capture.
+        EXPECT_TRUE(auto_::mousePress(dialog.main, outside));
+        EXPECT_EQ(ui::getCapture(), nullptr);
+    });
+}
+
+TEST_F(DialogTest, ZoomButtonsStepTheScaleShowItsTextAndRestartTheTimer) {
+    writeStack("");
+    host.setImage(makeImage(100, 200, 3, 50));  // smaller than the preview box
+    runDialog([&](OpenDialog& dialog) {
+        ui::WindowHandle in = dialog.control(kZoomInButton), out = dialog.control(kZoomOutButton);
+        EXPECT_FALSE(dialog.state(kZoomOutButton).enabled);
+        auto_::advanceClock(100);
+        EXPECT_TRUE(auto_::click(in));
+        EXPECT_EQ(dialog.state(kZoomText).text, " 200%");
+        EXPECT_TRUE(dialog.state(kZoomOutButton).enabled);
+        EXPECT_EQ(auto_::pendingTimers().at(0).due, 100 + 400);
+        for (int step = 3; step <= 8; ++step) EXPECT_TRUE(auto_::click(in));
+        EXPECT_EQ(dialog.state(kZoomText).text, " 800%");
+        EXPECT_FALSE(dialog.state(kZoomInButton).enabled);
+        EXPECT_FALSE(auto_::click(in));
+        while (auto_::click(out)) {
+        }
+        EXPECT_EQ(dialog.state(kZoomText).text, " 100%");
+    });
+}
+
+TEST_F(DialogTest, TheStackWindowMenuItemClosesAndReopensItAndIsRemembered) {
+    writeStack(kGaussian);
+    runDialog([&](OpenDialog& dialog) {
+        EXPECT_TRUE(auto_::chooseMenuItem(dialog.main, kMenuStackWindow));
+        EXPECT_EQ(dialog.stackWindow(), nullptr);
+        EXPECT_EQ(dialog.menuText(kMenuStackWindow), "Show The Stack Window");
+        EXPECT_TRUE(auto_::chooseMenuItem(dialog.main, kMenuStackWindow));
+        ASSERT_NE(dialog.stackWindow(), nullptr);
+        EXPECT_EQ(dialog.menuText(kMenuStackWindow), "Hide The Stack Window");
+        EXPECT_EQ(dialog.currentStack(), std::vector<std::string>{"Gaussian Blur"});
+        // Moved from the main dialog's client corner by the main dialog's width.
+        const ui::Rect main = ui::getWindowRect(dialog.main), tools = ui::getWindowRect(dialog.stackWindow());
+        EXPECT_EQ(tools.left, ui::clientToScreen(dialog.main, {0, 0}).x + main.width());
+        EXPECT_EQ(tools.top, main.top);
+        EXPECT_TRUE(auto_::chooseMenuItem(dialog.main, kMenuStackWindow));
+    });
+    // The next run of the same host opens without it.
+    writeStack(kGaussian);
+    runDialog([&](OpenDialog& dialog) {
+        EXPECT_EQ(dialog.stackWindow(), nullptr);
+        EXPECT_EQ(dialog.menuText(kMenuStackWindow), "Show Tools Menu");
+    });
+}
+
+// The height limit is the virtual screen's height, or the primary screen's
+// without the multi-monitor services; a Stack taller than it opens in
+// selected-only mode with a message.
+TEST_F(DialogTest, OpeningWithAStackTallerThanTheScreenShowsOnlyTheFirstPanel) {
+    struct Case {
+        bool multiMonitor;
+        bool allShown;
+    };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        ui::ScreenConfiguration screens;  // a second monitor above the primary one
+        screens.virtualScreen = {0, -600, 1024, 768};
+        screens.multiMonitorServices = c.multiMonitor;
+        ui::setScreenConfiguration(screens);
+        writeStack(std::string(kUnsharp) + kGaussian + kUnsharp + kUnsharp + kUnsharp);
+        host.boxes.clear();
+        runDialog([&](OpenDialog& dialog) {
+            if (c.allShown) {
+                EXPECT_EQ(dialog.panels().size(), 5u);
+                EXPECT_TRUE(host.boxes.empty());
+                return;
+            }
+            EXPECT_EQ(boxCaptions(), std::vector<std::string>{"Cannot View Entire Stack"});
+            EXPECT_EQ(host.boxes[0].owner, dialog.main);
+            EXPECT_EQ(dialog.panelNames(), std::vector<std::string>{"Unsharp Mask"});
+            EXPECT_EQ(dialog.panels()[0].top, kPanelOrigin.y);
+            EXPECT_EQ(dialog.height(), kBareHeight + dialog.panels()[0].height());
+            const auto combo = dialog.state(kSelectedEffectCombo);
+            EXPECT_TRUE(combo.visible);
+            EXPECT_TRUE(dialog.state(kSelectedEffectLabel).visible);
+            EXPECT_EQ(combo.items, dialog.currentStack());
+            EXPECT_EQ(combo.selection, 0);
+            EXPECT_EQ(dialog.menuText(kMenuDisplayMode), "Show All Effects");
+        });
+    }
+}
+
+}  // namespace
+}  // namespace kivo::testing

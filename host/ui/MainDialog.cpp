@@ -1,0 +1,354 @@
+// The main dialog's procedure: opening, the preview's refresh timer, zoom,
+// dragging the picture, the combo, the menu, OK through the memory check,
+// and Cancel.
+#include "ui/MainDialog.h"
+
+#include "entry/FilterLibrary.h"
+#include "entry/ImagePass.h"
+#include "kivo/system/PhysicalMemory.h"
+#include "kivo/ui/Controls.h"
+#include "kivo/ui/Dialog.h"
+#include "kivo/ui/Drawing.h"
+#include "kivo/ui/Menu.h"
+#include "kivo/ui/MessageBox.h"
+#include "kivo/ui/Messages.h"
+#include "kivo/ui/Placement.h"
+#include "kivo/ui/SystemMetrics.h"
+#include "kivo/ui/Timer.h"
+#include "resources/ResourceIds.h"
+#include "stack/ApplyStack.h"
+#include "ui/DialogBinding.h"
+#include "ui/Dialogs.h"
+#include "ui/EffectPanels.h"
+#include "ui/PreviewController.h"
+#include "ui/StackWindow.h"
+
+namespace kivo::filter {
+
+namespace {
+
+constexpr const char* kEmptyStackItem = "---Empty Stack---";
+// What the host pads the requested buffers with.
+constexpr int16_t kBufferPadding = 255;
+
+enum DialogEnd : intptr_t { kEndApply = 1, kEndCancel = 2 };
+
+PreviewState& previewState() { return dialogGlobals().preview; }
+
+ImageExtent imageExtent() {
+    const FilterRecord& record = dialogRecord();
+    return {record.imageSize.h, record.imageSize.v};
+}
+
+ui::WindowHandle mainItem(int32_t id) { return ui::getDialogItem(dialogBinding().mainDialog, id); }
+
+void setRunResult(int16_t result) { *dialogBinding().run->result = result; }
+
+void enableOkAndCancel(bool enable) {
+    ui::enableWindow(mainItem(ui::kIdOk), enable);
+    ui::enableWindow(mainItem(ui::kIdCancel), enable);
+}
+
+// A child control's rectangle in the main dialog's client coordinates.
+ui::Rect clientRectOf(ui::WindowHandle control) {
+    const ui::Rect screen = ui::getWindowRect(control);
+    ui::WindowHandle dialog = dialogBinding().mainDialog;
+    const ui::Point topLeft = ui::screenToClient(dialog, {screen.left, screen.top});
+    const ui::Point bottomRight = ui::screenToClient(dialog, {screen.right, screen.bottom});
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+void invalidatePreview() { ui::invalidateRect(dialogBinding().mainDialog, &dialogBinding().previewFrame, false); }
+
+void showResampledPicture() {
+    DialogBinding& binding = dialogBinding();
+    resample(previewState(), binding.image, binding.preview);
+    invalidatePreview();
+}
+
+// Asks the host for the whole image as input and an output buffer the size
+// of previewBox, all planes; answers the host's result.
+int16_t requestPreviewBuffers() {
+    FilterRecord& record = dialogRecord();
+    const Rect16& box = previewState().previewBox;
+    record.inRect = Rect16{0, 0, record.imageSize.v, record.imageSize.h};
+    record.outRect = Rect16{0, 0, static_cast<int16_t>(box.bottom - box.top), static_cast<int16_t>(box.right - box.left)};
+    record.inLoPlane = record.outLoPlane = 0;
+    record.inHiPlane = record.outHiPlane = static_cast<int16_t>(record.planes - 1);
+    record.inputRate = record.maskRate = KIVO_FIXED_ONE;
+    record.inputPadding = record.outputPadding = record.maskPadding = kBufferPadding;
+    return record.advanceState();
+}
+
+void openMainDialog(ui::WindowHandle dialog) {
+    DialogBinding& binding = dialogBinding();
+    FilterGlobals& globals = dialogGlobals();
+    binding.mainDialog = dialog;
+    binding.heightLimit = ui::screenMetric(ui::kMetricVirtualScreenHeight);
+    binding.openHand = ui::loadCursor(thisLibrary(), kOpenHandCursorId);
+    binding.closedHand = ui::loadCursor(thisLibrary(), kClosedHandCursorId);
+    ui::Point position = ui::centredOverParent(dialog);
+
+    const ui::Rect marker = clientRectOf(mainItem(kPanelOriginMarker));
+    globals.panelOrigin[0] = globals.panelOriginCopy[0] = marker.left;
+    globals.panelOrigin[1] = globals.panelOriginCopy[1] = marker.bottom;
+
+    if (globals.stackWindowShown) {
+        openStackWindow(dialog);
+        if (binding.stackWindow) position = ui::placeCompanionBeside(dialog, position, binding.stackWindow);
+    } else {
+        setMainMenuText(kMenuStackWindow, "Show Tools Menu");
+    }
+
+    const ui::Rect frame = clientRectOf(mainItem(kPreviewFrame));
+    binding.previewFrame = frame;
+    previewState().previewBox = Rect16{static_cast<int16_t>(frame.top + 1), static_cast<int16_t>(frame.left + 1),
+                                       static_cast<int16_t>(frame.bottom - 1), static_cast<int16_t>(frame.right - 1)};
+    ui::setWindowPosition(dialog, position.x, position.y);
+
+    globals.showAllPanels = true;
+    globals.selectedIndex = -1;
+    if (stackSize() > 0) createAllPanels();
+
+    resetView(previewState(), imageExtent());
+    const int16_t result = requestPreviewBuffers();
+    setRunResult(result);
+    updateZoomButtons();
+    if (result != 0) {
+        ui::endDialog(dialog, kEndCancel);
+        return;
+    }
+    const FilterRecord& record = dialogRecord();
+    binding.image = inputPixelMap(record, binding.imageMask);
+    binding.preview = outputPixelMap(record, binding.previewMask);
+    resample(previewState(), binding.image, binding.preview);
+    showZoomText();
+    restartRefreshTimer(dialog, kRefreshDelay);
+    setMainMenuText(kMenuMemoryWarnings, globals.memoryWarnings ? "Hide Memory Warning" : "Show Memory Warning");
+}
+
+void onRefreshTimer() {
+    DialogBinding& binding = dialogBinding();
+    enableOkAndCancel(false);
+    ui::killTimer(binding.mainDialog, kRefreshTimer);
+    resample(previewState(), binding.image, binding.preview);
+    runPreview(dialogRecord(), stackEffects(), previewState(), imageExtent(), binding.preview);
+    enableOkAndCancel(true);
+    setRunResult(0);
+    invalidatePreview();
+}
+
+void onZoom(bool in) {
+    DialogBinding& binding = dialogBinding();
+    if (in)
+        zoomIn(previewState(), imageExtent());
+    else
+        zoomOut(previewState(), imageExtent());
+    updateZoomButtons();
+    binding.erasePending = true;
+    showZoomText();
+    showResampledPicture();
+    restartRefreshTimer(binding.mainDialog, kRefreshDelay);
+}
+
+void onEffectChosen() {
+    const int32_t chosen = ui::comboSelection(effectCombo());
+    if (chosen == ui::kNoItem || stackSize() == 0) return;
+    FilterGlobals& globals = dialogGlobals();
+    dropPanel(globals.selectedIndex);
+    globals.selectedIndex = chosen;
+    showSelectedPanel(chosen);
+}
+
+void toggleStackWindow() {
+    FilterGlobals& globals = dialogGlobals();
+    if (globals.stackWindowShown) {
+        closeStackWindow();
+        setMainMenuText(kMenuStackWindow, "Show The Stack Window");
+        globals.stackWindowShown = false;
+    } else {
+        openStackWindow(dialogBinding().mainDialog);
+        setMainMenuText(kMenuStackWindow, "Hide The Stack Window");
+        globals.stackWindowShown = true;
+    }
+}
+
+void toggleMemoryWarnings() {
+    FilterGlobals& globals = dialogGlobals();
+    setMainMenuText(kMenuMemoryWarnings, globals.memoryWarnings ? "Show Memory Warning" : "Hide Memory Warning");
+    globals.memoryWarnings = !globals.memoryWarnings;
+}
+
+void endWith(intptr_t end) {
+    enableOkAndCancel(false);
+    ui::endDialog(dialogBinding().mainDialog, end);
+}
+
+// The memory check's boxes are the main dialog's; no Stack edit may start
+// from the stack window while one is up.
+void onOk() {
+    const DialogBinding& binding = dialogBinding();
+    const bool wasDisabled = ui::enableWindow(binding.stackWindow, false);
+    const MemoryDecision decision =
+        checkMemory(dialogGlobals(), dialogRecord(), binding.mainDialog, system::physicalMemory());
+    switch (decision) {
+    case MemoryDecision::apply: endWith(kEndApply); break;
+    case MemoryDecision::cancelRun:
+        setRunResult(kResultCancelled);
+        endWith(kEndApply);
+        break;
+    case MemoryDecision::stay:
+        if (!wasDisabled) ui::enableWindow(binding.stackWindow, true);
+        break;
+    }
+}
+
+void onCancel() {
+    enableOkAndCancel(false);
+    setRunResult(kResultCancelled);
+    ui::endDialog(dialogBinding().mainDialog, kEndCancel);
+}
+
+void setCursorFor(ui::Point point) {
+    const DialogBinding& binding = dialogBinding();
+    ui::setCursor(binding.previewFrame.contains(point) ? binding.openHand : ui::standardCursor(ui::StandardCursor::arrow));
+}
+
+void onMouse(uint32_t message, ui::Point point) {
+    DialogBinding& binding = dialogBinding();
+    ui::WindowHandle dialog = binding.mainDialog;
+    switch (message) {
+    case ui::kMessageMouseMove:
+        if (ui::getCapture() != dialog) {
+            setCursorFor(point);
+            return;
+        }
+        ui::killTimer(dialog, kRefreshTimer);
+        panBy(previewState(), imageExtent(), static_cast<int16_t>(binding.lastMouseX - point.x),
+              static_cast<int16_t>(binding.lastMouseY - point.y));
+        showResampledPicture();
+        binding.lastMouseX = static_cast<int16_t>(point.x);
+        binding.lastMouseY = static_cast<int16_t>(point.y);
+        restartRefreshTimer(dialog, kRefreshDelay);
+        return;
+    case ui::kMessageLeftButtonDown:
+        if (!binding.previewFrame.contains(point)) return;
+        binding.lastMouseX = static_cast<int16_t>(point.x);
+        binding.lastMouseY = static_cast<int16_t>(point.y);
+        ui::setCapture(dialog);
+        ui::setCursor(binding.closedHand);
+        return;
+    case ui::kMessageLeftButtonUp:
+        ui::releaseCapture();
+        setCursorFor(point);
+        return;
+    default: return;
+    }
+}
+
+void onCommand(int32_t id, uint16_t code) {
+    if (id == kSelectedEffectCombo) {
+        if (code == ui::kComboSelectionChanged) onEffectChosen();
+        return;
+    }
+    if (code != ui::kButtonClicked) return;
+    switch (id) {
+    case ui::kIdOk: onOk(); break;
+    case ui::kIdCancel: onCancel(); break;
+    case kZoomInButton: onZoom(true); break;
+    case kZoomOutButton: onZoom(false); break;
+    case kMenuStackWindow: toggleStackWindow(); break;
+    case kMenuDisplayMode: setDisplayMode(); break;
+    case kMenuMemoryWarnings: toggleMemoryWarnings(); break;
+    default: break;
+    }
+}
+
+void paint(ui::WindowHandle dialog) {
+    DialogBinding& binding = dialogBinding();
+    ui::Rect invalid;
+    ui::DrawingContext* context = ui::beginPaint(dialog, &invalid);
+    if (binding.preview.data)
+        paintPreview(dialogRecord(), previewState(), binding.preview, context, binding.previewFrame,
+                     binding.erasePending);
+    ui::endPaint(dialog);
+}
+
+intptr_t mainDialogProcedure(ui::WindowHandle dialog, uint32_t message, ui::WParam wParam, ui::LParam lParam) {
+    if (message == ui::kMessageInitDialog) {
+        openMainDialog(dialog);
+        return 1;
+    }
+    if (dialog != dialogBinding().mainDialog) return 0;
+    switch (message) {
+    case ui::kMessagePaint: paint(dialog); return 0;
+    case ui::kMessageTimer:
+        if (wParam == kRefreshTimer) onRefreshTimer();
+        return 0;
+    case ui::kMessageCommand: onCommand(ui::lowWord(wParam), ui::highWord(wParam)); return 0;
+    case ui::kMessageMouseMove:
+    case ui::kMessageLeftButtonDown:
+    case ui::kMessageLeftButtonUp: onMouse(message, ui::pointFromParam(lParam)); return 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void restartRefreshTimer(ui::WindowHandle window, uint32_t milliseconds) {
+    ui::killTimer(window, kRefreshTimer);
+    ui::setTimer(window, kRefreshTimer, milliseconds);
+}
+
+void updateZoomButtons() {
+    ui::enableWindow(mainItem(kZoomInButton), canZoomIn(previewState(), imageExtent()));
+    ui::enableWindow(mainItem(kZoomOutButton), canZoomOut(previewState(), imageExtent()));
+}
+
+void showZoomText() { ui::setWindowText(mainItem(kZoomText), zoomText(previewState())); }
+
+ui::WindowHandle effectCombo() { return mainItem(kSelectedEffectCombo); }
+
+void fillEffectCombo() {
+    ui::WindowHandle combo = effectCombo();
+    ui::comboResetContent(combo);
+    if (stackSize() == 0) ui::comboAddString(combo, kEmptyStackItem);
+    for (const Effect* effect : stackEffects()) ui::comboAddString(combo, effect->name);
+}
+
+void syncEffectCombo() {
+    if (dialogGlobals().showAllPanels) return;
+    fillEffectCombo();
+    ui::comboSetSelection(effectCombo(), dialogGlobals().selectedIndex);
+}
+
+void showEffectChooser(bool show) {
+    ui::showWindow(mainItem(kSelectedEffectLabel), show);
+    ui::showWindow(effectCombo(), show);
+}
+
+void setMainMenuText(int32_t itemId, const char* text) {
+    ui::setMenuItemText(ui::getMenu(dialogBinding().mainDialog), itemId, text);
+}
+
+void showErrorBox(uint32_t code) {
+    ui::messageBox(nullptr, ui::errorMessageText(code), "Error", ui::kButtonsOk | ui::kIconInformation);
+}
+
+bool runMainDialog(CallContext& context) {
+    DialogBinding& binding = dialogBinding();
+    binding = DialogBinding{};
+    binding.run = &context;
+    // The host's window owns the dialog when it is a window of ours.
+    auto owner = reinterpret_cast<ui::WindowHandle>(hostWindow());
+    if (!ui::isWindow(owner)) owner = nullptr;
+    const intptr_t end = ui::dialogBox(thisLibrary(), kMainDialogId, owner, mainDialogProcedure,
+                                       reinterpret_cast<ui::LParam>(context.globals));
+    if (!binding.mainDialog) showErrorBox(ui::lastError());
+    forgetPanels();
+    binding = DialogBinding{};
+    ui::setCursor(ui::standardCursor(ui::StandardCursor::arrow));
+    return end == kEndApply;
+}
+
+}  // namespace kivo::filter

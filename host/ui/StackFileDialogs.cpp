@@ -1,0 +1,89 @@
+#include "ui/StackFileDialogs.h"
+
+#include <optional>
+#include <string>
+
+#include "entry/FilterLibrary.h"
+#include "kivo/ui/Controls.h"
+#include "kivo/ui/MessageBox.h"
+#include "persistence/DataFile.h"
+#include "persistence/StackFile.h"
+#include "ui/DialogBinding.h"
+#include "ui/EffectPanels.h"
+#include "ui/MainDialog.h"
+#include "ui/StackWindow.h"
+
+namespace kivo::filter {
+
+namespace {
+
+// A file dialog owned by the stack window, with the main dialog disabled
+// while it is up; the stack window is active again afterwards.
+std::optional<std::string> askForFile(const ui::FileDialogRequest& request) {
+    const DialogBinding& binding = dialogBinding();
+    const bool wasDisabled = ui::enableWindow(binding.mainDialog, false);
+    std::optional<std::string> path = request.kind == ui::FileDialogKind::open ? ui::getOpenFileName(request)
+                                                                               : ui::getSaveFileName(request);
+    if (!wasDisabled) ui::enableWindow(binding.mainDialog, true);
+    ui::setActiveWindow(binding.stackWindow);
+    return path;
+}
+
+void reportFileError(const std::string& text) {
+    const DialogBinding& binding = dialogBinding();
+    messageBoxBeside(binding.stackWindow, binding.mainDialog, text, "Kivo: error", ui::kButtonsOk);
+}
+
+}  // namespace
+
+ui::FileDialogRequest stackFileRequest() {
+    ui::FileDialogRequest request;
+    request.owner = dialogBinding().stackWindow;
+    request.filters = {{"Kivo Stack Files", "*.STK"}};
+    request.initialFolder = filterFolder() + "/" + kDataFolderName;
+    return request;
+}
+
+void loadStackFromFile() {
+    ui::FileDialogRequest request = stackFileRequest();
+    request.kind = ui::FileDialogKind::open;
+    request.fileMustExist = true;
+    const std::optional<std::string> path = askForFile(request);
+    if (!path) return;
+    // The file is read whole before anything changes, so that a file that
+    // cannot be read leaves the Stack as it was.
+    const std::optional<std::string> content = readStackFileContent(*path);
+    if (!content) {
+        reportFileError("cannot open Stack file " + *path);
+        return;
+    }
+    dropAllPanels();
+    ui::listResetContent(currentStackList());
+    FilterGlobals& globals = dialogGlobals();
+    replaceStack(globals, dialogRecord(), *content, *path);
+    listStackEffects();
+    if (globals.showAllPanels) {
+        createAllPanels();
+    } else {
+        globals.selectedIndex = 0;
+        showSelectedPanel(0);
+        syncEffectCombo();
+    }
+    restartRefreshTimer(dialogBinding().mainDialog, kRefreshDelay);
+}
+
+void saveStackToFile() {
+    if (stackSize() == 0) return;
+    ui::FileDialogRequest request = stackFileRequest();
+    request.kind = ui::FileDialogKind::save;
+    request.overwritePrompt = true;
+    request.createPrompt = true;
+    // Offered as the chooser's default; the name written follows the Stack
+    // file rule (".stk" appended unless the name holds it).
+    request.defaultExtension = "stk";
+    const std::optional<std::string> path = askForFile(request);
+    if (!path) return;
+    if (!saveStackFile(dialogGlobals(), *path)) reportFileError("cannot save to Stack file " + withStackExtension(*path));
+}
+
+}  // namespace kivo::filter

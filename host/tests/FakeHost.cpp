@@ -206,6 +206,7 @@ void FakeHost::writeBack() {
 }
 
 int16_t FakeHost::advanceState() {
+    if (current->advanceAnswer != 0) return current->advanceAnswer;
     current->deliver();
     return 0;
 }

@@ -61,6 +61,8 @@ public:
     // The memory the host offers, handed again at every prepare.
     int32_t maxSpace = 1 << 30;
     bool abortAnswer = false;
+    // What advanceState answers; anything but 0 delivers nothing.
+    int16_t advanceAnswer = 0;
 
     // Message boxes shown, and the answers to give (default button when empty);
     // onBox sees each box while it is up.

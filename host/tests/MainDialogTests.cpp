@@ -158,6 +158,17 @@ TEST_F(DialogTest, CancelEscAndTheCloseBoxLeaveTheImageAndTheDataFile) {
     }
 }
 
+TEST_F(DialogTest, AHostThatCannotDeliverThePreviewEndsTheDialogWithItsError) {
+    writeStack(kGaussian);
+    host.advanceAnswer = kResultOutOfMemory;
+    bool driven = false;
+    EXPECT_EQ(runDialog([&](OpenDialog&) { driven = true; }), kResultOutOfMemory);
+    EXPECT_FALSE(driven);
+    EXPECT_TRUE(ui::topLevelWindows().empty());
+    EXPECT_TRUE(auto_::pendingTimers().empty());
+    EXPECT_EQ(host.readDataFile(), std::string("4242:0:1:1:Mine:") + kGaussian);
+}
+
 TEST_F(DialogTest, DraggingThePreviewHoldsTheCaptureWithTheClosedHand) {
     writeStack("");
     runDialog([&](OpenDialog& dialog) {

@@ -224,6 +224,24 @@ TEST_F(DialogTest, SavingWritesTheFileByTheStackFileRuleAndNamesTheStack) {
     }
 }
 
+// A name typed without extension names the file with ".stk" that the
+// overwrite prompt asks about; answering No leaves the file as it was.
+TEST_F(DialogTest, SavingOverAnExistingFileAsksFirst) {
+    writeStack(kGaussian);
+    const fs::path existing = host.folder() / "Data" / "mine.stk";
+    std::ofstream(existing) << "1:" << kUnsharp;
+    for (int answer : {ui::kAnswerNo, ui::kAnswerYes}) {
+        host.boxes.clear();
+        host.answers = {answer};
+        auto_::answerNextFileDialog((host.folder() / "Data" / "mine").string());
+        runDialog([&](OpenDialog& dialog) { EXPECT_TRUE(auto_::click(dialog.stackControl(kSaveStackButton))); });
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_NE(host.boxes[0].text.find(existing.string()), std::string::npos);
+        EXPECT_EQ(readAll(existing), std::string("1:") + (answer == ui::kAnswerYes ? kGaussian : kUnsharp));
+        auto_::resetAll();
+    }
+}
+
 TEST_F(DialogTest, SaveStackWithAnEmptyStackShowsNoDialog) {
     writeStack("");
     runDialog([&](OpenDialog& dialog) {

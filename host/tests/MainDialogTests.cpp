@@ -31,7 +31,7 @@ std::vector<uint32_t> canvasOf(ui::WindowHandle window) {
 }
 
 TEST_F(DialogTest, OpeningLaysOutThePanelsAndPutsTheStackWindowBeside) {
-    writeStack(std::string("Simplifier Two,115,109,109,0,0;") + kGaussian + kUnsharp);
+    writeStack("Simplifier Two,115,109,109,5000,20;Gaussian Blur,20;Unsharp Mask,1,3,1;");
     runDialog([&](OpenDialog& dialog) {
         const std::vector<ui::Rect> panels = dialog.panels();
         ASSERT_EQ(panels.size(), 3u);

@@ -123,6 +123,10 @@ TEST_F(DialogTest, OkKeptOpenByTheMemoryCheckLeavesStackAndPreviewAsTheyWere) {
         EXPECT_TRUE(auto_::pendingTimers().empty());
         EXPECT_TRUE(ui::isInputEnabled(dialog.stackWindow()));
         EXPECT_TRUE(dialog.state(ui::kIdOk).enabled);
+        // OK again asks again.
+        EXPECT_TRUE(auto_::click(dialog.control(ui::kIdOk)));
+        EXPECT_EQ(host.boxes.size(), 2u);
+        EXPECT_FALSE(ui::dialogEnded(dialog.main));
 
         // With the warnings off, OK applies at once.
         EXPECT_TRUE(auto_::chooseMenuItem(dialog.main, kMenuMemoryWarnings));
@@ -133,7 +137,7 @@ TEST_F(DialogTest, OkKeptOpenByTheMemoryCheckLeavesStackAndPreviewAsTheyWere) {
     EXPECT_FALSE(stackWindowUsable);
     EXPECT_FALSE(mainUsable);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes.size(), 2u);
     EXPECT_EQ(host.readDataFile(), std::string("4242:0:0:2:Mine:") + kGaussian + kUnsharp);
 }
 

@@ -5,6 +5,7 @@
 
 #include "entry/FilterLibrary.h"
 #include "kivo/ui/Controls.h"
+#include "kivo/ui/FileDialog.h"
 #include "kivo/ui/MessageBox.h"
 #include "persistence/DataFile.h"
 #include "persistence/StackFile.h"
@@ -34,19 +35,20 @@ void reportFileError(const std::string& text) {
     messageBoxBeside(binding.stackWindow, binding.mainDialog, text, "Kivo: error", ui::kButtonsOk);
 }
 
-}  // namespace
-
-ui::FileDialogRequest stackFileRequest() {
+// What both file dialogs offer: Stack files in Data beside the filter.
+ui::FileDialogRequest stackFileRequest(ui::FileDialogKind kind) {
     ui::FileDialogRequest request;
+    request.kind = kind;
     request.owner = dialogBinding().stackWindow;
     request.filters = {{"Kivo Stack Files", "*.STK"}};
     request.initialFolder = filterFolder() + "/" + kDataFolderName;
     return request;
 }
 
+}  // namespace
+
 void loadStackFromFile() {
-    ui::FileDialogRequest request = stackFileRequest();
-    request.kind = ui::FileDialogKind::open;
+    ui::FileDialogRequest request = stackFileRequest(ui::FileDialogKind::open);
     request.fileMustExist = true;
     const std::optional<std::string> path = askForFile(request);
     if (!path) return;
@@ -74,8 +76,7 @@ void loadStackFromFile() {
 
 void saveStackToFile() {
     if (stackSize() == 0) return;
-    ui::FileDialogRequest request = stackFileRequest();
-    request.kind = ui::FileDialogKind::save;
+    ui::FileDialogRequest request = stackFileRequest(ui::FileDialogKind::save);
     request.overwritePrompt = true;
     request.createPrompt = true;
     // Offered as the chooser's default; the name written follows the Stack

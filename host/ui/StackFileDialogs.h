@@ -3,12 +3,7 @@
 // read or written.
 #pragma once
 
-#include "kivo/ui/FileDialog.h"
-
 namespace kivo::filter {
-
-// What both file dialogs offer: Stack files in Data beside the filter.
-ui::FileDialogRequest stackFileRequest();
 
 void loadStackFromFile();
 void saveStackToFile();

@@ -130,6 +130,32 @@ TEST_F(DialogTest, InsertingBeforeTheShownEffectKeepsItShown) {
     });
 }
 
+// The panel procedure hands the panel's messages to its effect, whose
+// change restarts the main dialog's refresh timer.
+TEST_F(DialogTest, APanelsControlsReachItsEffectAndRestartThePreview) {
+    writeStack(std::string(kUnsharp) + kGaussian);
+    runDialog([&](OpenDialog& dialog) {
+        dialog.refresh();
+        auto_::advanceClock(50);
+        ui::WindowHandle gaussian = nullptr;
+        for (ui::WindowHandle child : ui::childWindows(dialog.main))
+            if (ui::windowKind(child) == ui::WindowKind::dialog &&
+                ui::getWindowText(ui::childWindows(child).front()) == "Gaussian Blur")
+                gaussian = child;
+        ASSERT_NE(gaussian, nullptr);
+        ui::WindowHandle trackbar = nullptr;
+        for (ui::WindowHandle child : ui::childWindows(gaussian))
+            if (ui::windowKind(child) == ui::WindowKind::trackbar) trackbar = child;
+        EXPECT_TRUE(auto_::moveTrackbar(trackbar, 20));
+        const auto timers = auto_::pendingTimers();
+        ASSERT_EQ(timers.size(), 1u);
+        EXPECT_EQ(timers[0].window, dialog.main);
+        EXPECT_EQ(timers[0].due, 400 + 50 + 400);
+        EXPECT_TRUE(auto_::click(dialog.control(ui::kIdOk)));
+    });
+    EXPECT_EQ(host.readDataFile(), std::string("4242:0:1:2:Mine:") + kUnsharp + "Gaussian Blur,20;");
+}
+
 TEST_F(DialogTest, AddAndInsertWithNothingChosenChangeNothing) {
     writeStack(kGaussian);
     runDialog([&](OpenDialog& dialog) {

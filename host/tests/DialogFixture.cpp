@@ -92,7 +92,9 @@ std::string OpenDialog::menuText(int32_t item) const { return ui::menuItemText(u
 
 void OpenDialog::refresh() const { auto_::advanceClock(filter::kRefreshDelay); }
 
-DialogTest::DialogTest() : host(realModules()) {
+DialogTest::DialogTest() : DialogTest(realModules()) {}
+
+DialogTest::DialogTest(const FakeHost::Install& install) : host(install) {
     auto_::resetAll();
     host.setImage(patternImage(300, 400));
 }

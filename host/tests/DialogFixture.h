@@ -40,7 +40,8 @@ struct OpenDialog {
 };
 
 struct DialogTest : ::testing::Test {
-    DialogTest();
+    DialogTest();  // with the real effect modules
+    explicit DialogTest(const FakeHost::Install& install);
     ~DialogTest() override;
 
     // A data file for this host with the Stack text, named "Mine".

@@ -291,5 +291,28 @@ TEST_F(DialogTest, OpeningWithAStackTallerThanTheScreenShowsOnlyTheFirstPanel) {
     }
 }
 
+// The test module carries no panel templates: its effects take no room.
+struct TemplatelessDialogTest : DialogTest {
+    TemplatelessDialogTest() : DialogTest(FakeHost::Install{}) {}
+};
+
+TEST_F(TemplatelessDialogTest, EffectsWithoutAPanelTemplateTakeNoRoom) {
+    host.writeDataFile("4242:0:1:2:Mine:Invert;Invert;");
+    const Image before = host.image();
+    const int16_t result = runDialog([&](OpenDialog& dialog) {
+        EXPECT_TRUE(dialog.panels().empty());
+        EXPECT_EQ(dialog.height(), kBareHeight);
+        EXPECT_TRUE(dialog.add("Invert"));
+        EXPECT_EQ(dialog.currentStack(), (std::vector<std::string>{"Invert", "Invert", "Invert"}));
+        EXPECT_EQ(dialog.height(), kBareHeight);
+        EXPECT_TRUE(auto_::chooseMenuItem(dialog.main, kMenuDisplayMode));
+        EXPECT_TRUE(auto_::chooseMenuItem(dialog.main, kMenuDisplayMode));
+        EXPECT_EQ(dialog.height(), kBareHeight);
+        EXPECT_TRUE(auto_::click(dialog.control(ui::kIdOk)));
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(host.image().at(0, 0, 0), 255 - before.pixels[0]);
+}
+
 }  // namespace
 }  // namespace kivo::testing

@@ -19,6 +19,7 @@ const ResourceEntry kEntries[] = {
     {res::kTypeMenu, kMainMenuId, &kMainMenuTemplate},
     {res::kTypeCursor, kOpenHandCursorId, &kOpenHandCursor},
     {res::kTypeCursor, kClosedHandCursorId, &kClosedHandCursor},
+    {res::kTypeBitmap, kAboutBitmapId, &kAboutBitmap},
 };
 
 }  // namespace

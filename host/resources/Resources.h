@@ -14,5 +14,6 @@ extern const DialogTemplate kStackWindowTemplate;
 extern const MenuTemplate kMainMenuTemplate;
 extern const CursorResource kOpenHandCursor;
 extern const CursorResource kClosedHandCursor;
+extern const BitmapResource kAboutBitmap;
 
 }  // namespace kivo::filter

@@ -139,9 +139,17 @@ int16_t FakeHost::call(int16_t selector) {
     current = this;
     platform_.hostWindow = window;
     if (selector == kSelectorPrepare) record_.maxSpace = maxSpace;
-    int16_t result = 12345;
+    int16_t result = kUntouchedResult;
     pluginMain_(selector, &record_, &data_, &result);
     if (selector == kSelectorStart && result == 0) writeBack();
+    return result;
+}
+
+int16_t FakeHost::callAbout() {
+    platform_.hostWindow = window;
+    AboutRecord about{nullptr, &platform_};
+    int16_t result = kUntouchedResult;
+    pluginMain_(kSelectorAbout, &about, &data_, &result);
     return result;
 }
 

@@ -52,6 +52,10 @@ public:
 
     // Calls PluginMain with one selector; answers its result.
     int16_t call(int16_t selector);
+    // The about selector, with an about record; answers the result word,
+    // which the filter must leave as it was (kUntouchedResult).
+    int16_t callAbout();
+    static constexpr int16_t kUntouchedResult = 12345;
     // prepare, start, continue, finish as a host does; answers the first
     // non-zero result (later stages are then skipped, as a host does).
     int16_t run(bool withDialog = false);

@@ -90,6 +90,11 @@ TEST_F(FilterLibrary, CarriesItsDialogsMenuCursorsAndBitmap) {
         EXPECT_EQ(cursor->hotY, 15);
         for (int32_t row = 0; row < 32; ++row) EXPECT_EQ(std::string(cursor->rows[row]).size(), 32u) << id << " " << row;
     }
+    // The about box's picture, the size of its picture control in pixels.
+    auto* bitmap = static_cast<const BitmapResource*>(findResource(library, kTypeBitmap, 174));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->width, 300);
+    EXPECT_EQ(bitmap->height, 175);
 }
 
 TEST_F(FilterLibrary, TerminologyDeclaresOneEventWithFiftyTextParametersInOrder) {

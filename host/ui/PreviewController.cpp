@@ -21,7 +21,8 @@ double ladderValue(int32_t hundredths) { return hundredths * 0.01; }
 int32_t truncated(double value) { return static_cast<int32_t>(value); }
 
 bool fitsCoordinates(ImageExtent image, double scale) {
-    return truncated(image.width * scale) <= kLargestCoordinate && truncated(image.height * scale) <= kLargestCoordinate;
+    return truncated(image.width * scale) <= kLargestCoordinate &&
+           truncated(image.height * scale) <= kLargestCoordinate;
 }
 
 // One axis of setScale: the span [low, high) of an image extent that a box

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "InstallFolder.h"
 #include "kivo/framework/Effect.h"
 #include "kivo/separable/BlurKernelTable.h"
 
@@ -203,19 +204,6 @@ bool timeEndToEnd(const std::filesystem::path& plugin, const std::string& stack,
         if (timings.total() < best.total()) best = timings;
     }
     return true;
-}
-
-// A private install folder: the filter and its modules, an empty Data.
-bool makeInstallFolder(const std::filesystem::path& plugin) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::create_directories(plugin / "Data", error);
-    fs::create_directories(plugin / "KivoPlgs", error);
-    fs::copy_file(KIVO_PLUGIN_DIR "/KivoStack.8bf", plugin / "KivoStack.8bf", error);
-    if (error) return false;
-    for (const auto& module : fs::directory_iterator(KIVO_MODULE_DIR, error))
-        if (module.path().extension() == ".plug") fs::copy_file(module.path(), plugin / "KivoPlgs" / module.path().filename(), error);
-    return !error;
 }
 
 void printEndToEnd(const std::string& peerScript, const std::filesystem::path& ppm, double megapixels,

@@ -1,0 +1,218 @@
+// Speed of the filter's dialog on a 12-megapixel photograph, opened by the
+// host program's run code and driven headlessly through the windowing
+// layer's automation: the live preview of a three-effect Stack, from the
+// refresh timer firing until the picture has been handed to the host's
+// displayPixels and drawn; and a zoom step and a drag step, which show the
+// resampled picture without running the Stack. It prints figures beside the
+// goals and never fails on time.
+//
+//   dialog_bench [--photo IMAGE] [--runs N]
+//
+// A photograph of at least 4000 × 3000 is cropped to that size; a smaller one
+// (the bundled sample by default) is tiled at its own resolution, every other
+// tile mirrored, so that the preview at 100 % shows photographic detail.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "InstallFolder.h"
+#include "document/Document.h"
+#include "images/ImageFile.h"
+#include "kivo/ui/Automation.h"
+#include "kivo/ui/Dialog.h"
+#include "kivo/ui/MessageBox.h"
+#include "run/FilterRun.h"
+#include "run/Plugin.h"
+
+namespace {
+
+namespace automation = kivo::ui::automation;
+namespace fs = std::filesystem;
+using kivo::hostapp::Document;
+using kivo::ui::WindowHandle;
+
+constexpr int32_t kWidth = 4000, kHeight = 3000;
+constexpr const char* kHostWindow = "7";
+constexpr const char* kStackName = "Bench";
+constexpr const char* kStackText = "Simplifier Two,115,109,109,5000,20;Gaussian Blur,20;Unsharp Mask,1,3,1;";
+constexpr const char* kStackLabel = "Simplifier Two 5000/20, Gaussian Blur 20, Unsharp Mask 1/3/1";
+constexpr double kPreviewGoal = 0.100, kStepGoal = 0.016;
+
+// Ids in the main dialog.
+constexpr int32_t kZoomIn = 1000, kZoomOut = 1001, kPreviewFrame = 1003, kCurrentStack = 1073;
+
+Document benchPhoto(const Document& photo) {
+    Document out = kivo::hostapp::makeDocument(kWidth, kHeight, 3, kivo::hostapp::ColourSpace::RGB, false);
+    out.imageMode = kivo::hostapp::defaultImageMode(kivo::hostapp::ColourSpace::RGB);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const int32_t tileX = x / photo.width, tileY = y / photo.height;
+            int32_t sx = x % photo.width, sy = y % photo.height;
+            if (tileX % 2) sx = photo.width - 1 - sx;
+            if (tileY % 2) sy = photo.height - 1 - sy;
+            for (int32_t p = 0; p < 3; ++p)
+                out.row(y)[x * 3 + p] = photo.row(sy)[sx * photo.planes + std::min(p, photo.colourPlanes() - 1)];
+        }
+    return out;
+}
+
+double secondsOf(const std::function<void()>& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Figures {
+    std::vector<double> seconds;
+    void add(double s) { seconds.push_back(s); }
+    double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+    double median() const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    double worst() const { return *std::max_element(seconds.begin(), seconds.end()); }
+};
+
+void printRow(const char* label, const Figures& figures, double goal) {
+    if (figures.seconds.empty()) {
+        std::printf("%-44s %s\n", label, "(not measured)");
+        return;
+    }
+    std::printf("%-44s %8.1f %8.1f %8.1f %8.0f %6zu\n", label, figures.best() * 1e3, figures.median() * 1e3,
+                figures.worst() * 1e3, goal * 1e3, figures.seconds.size());
+}
+
+struct DialogFigures {
+    bool opened = false;
+    std::string stack;
+    std::string box;
+    Figures previewAtOne, previewWhole, zoom, dragAtOne, dragAtEight;
+};
+
+// A drag across the preview in small steps, timing each step.
+void timeDrag(WindowHandle dialog, const kivo::ui::Rect& frame, int32_t steps, Figures& figures) {
+    kivo::ui::Point at{frame.left + frame.width() / 2, frame.top + frame.height() / 2};
+    automation::mousePress(dialog, at);
+    for (int32_t i = 0; i < steps; ++i) {
+        const int32_t dx = i % 40 < 20 ? -3 : 3, dy = i % 30 < 15 ? -2 : 2;
+        at = {at.x + dx, at.y + dy};
+        figures.add(secondsOf([&] { automation::mouseMove(dialog, at); }));
+    }
+    automation::mouseRelease(dialog, at);
+}
+
+void driveDialog(WindowHandle dialog, int32_t runs, DialogFigures& out) {
+    out.opened = true;
+    WindowHandle zoomIn = automation::findControl(dialog, kZoomIn);
+    WindowHandle zoomOut = automation::findControl(dialog, kZoomOut);
+    const kivo::ui::Rect frame = automation::readState(automation::findControl(dialog, kPreviewFrame)).rect;
+    out.box = std::to_string(frame.width() - 2) + " x " + std::to_string(frame.height() - 2);
+    if (WindowHandle stackWindow = automation::findWindow(kStackName))
+        for (const std::string& item : automation::readState(automation::findControl(stackWindow, kCurrentStack)).items)
+            out.stack += (out.stack.empty() ? "" : ", ") + item;
+    auto enabled = [](WindowHandle button) { return automation::readState(button).enabled; };
+    auto firePreview = [&](Figures& figures) { figures.add(secondsOf([] { automation::advanceClock(400); })); };
+
+    // The first preview, then more at 100 % after a zoom in and out, which
+    // restart the refresh timer.
+    firePreview(out.previewAtOne);
+    for (int32_t i = 1; i < runs; ++i) {
+        out.zoom.add(secondsOf([&] { automation::click(zoomIn); }));
+        out.zoom.add(secondsOf([&] { automation::click(zoomOut); }));
+        firePreview(out.previewAtOne);
+    }
+    timeDrag(dialog, frame, 60 * runs, out.dragAtOne);
+
+    // Up to the largest scale, dragging there; then down to the whole image.
+    while (enabled(zoomIn)) out.zoom.add(secondsOf([&] { automation::click(zoomIn); }));
+    timeDrag(dialog, frame, 60 * runs, out.dragAtEight);
+    while (enabled(zoomOut)) out.zoom.add(secondsOf([&] { automation::click(zoomOut); }));
+    for (int32_t i = 0; i < runs; ++i) {
+        if (i > 0) {
+            automation::click(zoomIn);
+            automation::click(zoomOut);
+        }
+        firePreview(out.previewWhole);
+    }
+    automation::closeWindow(dialog);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string photoPath = KIVO_SOURCE_DIR "/samples/astronaut.png";
+    int32_t runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--photo" && i + 1 < argc)
+            photoPath = argv[++i];
+        else if (argument == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: %s [--photo IMAGE] [--runs N]\n", argv[0]);
+            return 2;
+        }
+    }
+    Document document;
+    std::string origin;
+    try {
+        const Document photo = kivo::hostapp::readImageFile(photoPath);
+        origin = fs::path(photoPath).filename().string() +
+                 (photo.width >= kWidth && photo.height >= kHeight ? ", cropped" : ", tiled");
+        document = benchPhoto(photo);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    }
+
+    const fs::path folder = fs::temp_directory_path() / ("kivo-dialog-bench-" + std::to_string(getpid()));
+    if (!makeInstallFolder(folder)) {
+        std::fprintf(stderr, "cannot make an install folder with the built filter and modules in %s\n",
+                     folder.c_str());
+        return 2;
+    }
+    std::ofstream(folder / "Data" / "KivoStack.dat") << kHostWindow << ":0:0:3:" << kStackName << ":" << kStackText;
+
+    kivo::ui::setMessageBoxHandler([](const kivo::ui::MessageBoxRequest& request) {
+        std::fprintf(stderr, "box \"%s\": %s\n", request.caption.c_str(), request.text.c_str());
+        return kivo::ui::defaultAnswer(request.style);
+    });
+    DialogFigures figures;
+    automation::setModalDriver([&](WindowHandle dialog) {
+        if (automation::readState(dialog).text == "Kivo.Pro 3") driveDialog(dialog, runs, figures);
+    });
+    int16_t result = 0;
+    {
+        kivo::hostapp::FilterLibrary library((folder / "KivoStack.8bf").string());
+        kivo::hostapp::FilterSession session(library.entry(), std::atol(kHostWindow));
+        kivo::hostapp::RunRequest request;
+        request.filterRect = kivo::hostapp::wholeImage(document);
+        request.showDialog = true;
+        result = session.run(document, request).result;
+    }
+    fs::remove_all(folder);
+
+    std::printf("%d x %d RGB photo (%s), one thread\n", kWidth, kHeight, origin.c_str());
+    if (!figures.opened) {
+        std::printf("the main dialog did not open (run result %d)\n", result);
+        return 1;
+    }
+    std::printf("Stack %s (%s); preview box %s pixels\n\n", kStackLabel,
+                figures.stack.empty() ? "not listed" : figures.stack.c_str(), figures.box.c_str());
+    std::printf("%-44s %8s %8s %8s %8s %6s\n", "milliseconds", "best", "median", "worst", "goal", "steps");
+    printRow("preview at 100 % (timer to picture drawn)", figures.previewAtOne, kPreviewGoal);
+    printRow("preview of the whole image", figures.previewWhole, kPreviewGoal);
+    printRow("zoom step (resampled picture drawn)", figures.zoom, kStepGoal);
+    printRow("drag step at 100 %", figures.dragAtOne, kStepGoal);
+    printRow("drag step at the largest scale", figures.dragAtEight, kStepGoal);
+    return 0;
+}

@@ -3,8 +3,9 @@
 // layer's automation: the live preview of a three-effect Stack, from the
 // refresh timer firing until the picture has been handed to the host's
 // displayPixels and drawn; and a zoom step and a drag step, which show the
-// resampled picture without running the Stack. It prints figures beside the
-// goals and never fails on time.
+// resampled picture without running the Stack. The same three are timed on
+// the preview controller alone, without the dialog, to show what the dialog
+// adds. It prints figures beside the goals and never fails on time.
 //
 //   dialog_bench [--photo IMAGE] [--runs N]
 //
@@ -20,17 +21,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "InstallFolder.h"
 #include "document/Document.h"
 #include "images/ImageFile.h"
+#include "kivo/resources/Resources.h"
+#include "kivo/testing/LoadedModule.h"
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/MessageBox.h"
 #include "run/FilterRun.h"
 #include "run/Plugin.h"
+#include "ui/PreviewController.h"
 
 namespace {
 
@@ -42,11 +47,28 @@ using kivo::ui::WindowHandle;
 constexpr int32_t kWidth = 4000, kHeight = 3000;
 constexpr const char* kHostWindow = "7";
 constexpr const char* kStackName = "Bench";
-constexpr const char* kStackText = "Simplifier Two,115,109,109,5000,20;Gaussian Blur,20;Unsharp Mask,1,3,1;";
-constexpr const char* kStackLabel = "Simplifier Two 5000/20, Gaussian Blur 20, Unsharp Mask 1/3/1";
 constexpr double kPreviewGoal = 0.100, kStepGoal = 0.016;
 
+struct StackEntry {
+    const char* module;
+    const char* name;
+    const char* settings;
+};
+// Simplifier Two: mode 's', both kinds 'm', area 5000, small area 20;
+// Gaussian Blur radius 20; Unsharp Mask contrast 1, radius 3, threshold 1.
+constexpr StackEntry kStack[] = {{"Simplify.plug", "Simplifier Two", "115,109,109,5000,20;"},
+                                 {"Smoothing.plug", "Gaussian Blur", "20;"},
+                                 {"Crispen.plug", "Unsharp Mask", "1,3,1;"}};
+constexpr const char* kStackLabel = "Simplifier Two 5000/20, Gaussian Blur 20, Unsharp Mask 1/3/1";
+
+std::string stackText() {
+    std::string text;
+    for (const StackEntry& entry : kStack) text += std::string(entry.name) + "," + entry.settings;
+    return text;
+}
+
 // Ids in the main dialog.
+constexpr int32_t kMainDialog = 101;
 constexpr int32_t kZoomIn = 1000, kZoomOut = 1001, kPreviewFrame = 1003, kCurrentStack = 1073;
 
 Document benchPhoto(const Document& photo) {
@@ -94,7 +116,6 @@ void printRow(const char* label, const Figures& figures, double goal) {
 struct DialogFigures {
     bool opened = false;
     std::string stack;
-    std::string box;
     Figures previewAtOne, previewWhole, zoom, dragAtOne, dragAtEight;
 };
 
@@ -115,7 +136,6 @@ void driveDialog(WindowHandle dialog, int32_t runs, DialogFigures& out) {
     WindowHandle zoomIn = automation::findControl(dialog, kZoomIn);
     WindowHandle zoomOut = automation::findControl(dialog, kZoomOut);
     const kivo::ui::Rect frame = automation::readState(automation::findControl(dialog, kPreviewFrame)).rect;
-    out.box = std::to_string(frame.width() - 2) + " x " + std::to_string(frame.height() - 2);
     if (WindowHandle stackWindow = automation::findWindow(kStackName))
         for (const std::string& item : automation::readState(automation::findControl(stackWindow, kCurrentStack)).items)
             out.stack += (out.stack.empty() ? "" : ", ") + item;
@@ -144,6 +164,81 @@ void driveDialog(WindowHandle dialog, int32_t runs, DialogFigures& out) {
         firePreview(out.previewWhole);
     }
     automation::closeWindow(dialog);
+}
+
+// The preview box as the dialog measures it: the preview frame of the
+// filter's dialog template, less its one-pixel edge.
+Rect16 previewBoxOf(void* filterLibrary) {
+    auto* dialog = static_cast<const DialogTemplate*>(
+        kivo::resources::findResource(filterLibrary, kivo::resources::kTypeDialog, kMainDialog));
+    for (uint32_t i = 0; dialog && i < dialog->itemCount; ++i)
+        if (dialog->items[i].id == kPreviewFrame) {
+            const DialogItemTemplate& item = dialog->items[i];
+            const kivo::ui::Rect r = kivo::ui::dialogRectToPixels(item.x, item.y, item.width, item.height);
+            return Rect16{int16_t(r.top + 1), int16_t(r.left + 1), int16_t(r.bottom - 1), int16_t(r.right - 1)};
+        }
+    return Rect16{};
+}
+
+struct ControllerFigures {
+    Figures preview, zoom, drag;
+};
+
+// The controller's calls as the dialog makes them, on the built modules'
+// effects, with the host's record but no buffer services (heap work memory).
+ControllerFigures timeController(Document& document, const Rect16& box, int32_t runs) {
+    namespace filter = kivo::filter;
+    std::vector<std::unique_ptr<kivo::testing::LoadedModule>> modules;
+    std::vector<kivo::testing::EffectHandle> owned;
+    std::vector<kivo::Effect*> effects;
+    for (const StackEntry& entry : kStack) {
+        modules.push_back(std::make_unique<kivo::testing::LoadedModule>(KIVO_MODULE_DIR "/" + std::string(entry.module)));
+        owned.push_back(modules.back()->create(entry.name, document.width, document.height));
+        kivo::testing::loadSettings(*owned.back(), entry.settings);
+        effects.push_back(owned.back().get());
+    }
+    FilterRecord record{};
+    record.imageSize = {int16_t(document.height), int16_t(document.width)};
+    record.planes = int16_t(document.planes);
+    record.filterRect = kivo::hostapp::wholeImage(document);
+    record.imageMode = document.imageMode;
+    auto mapOf = [&](uint8_t* data, int32_t rows, int32_t columns) {
+        return PixelMap{1, 0, 0, rows, columns, document.imageMode, columns * document.planes, document.planes, 1,
+                        data, nullptr, nullptr, 0, 0};
+    };
+    const int32_t boxRows = box.bottom - box.top, boxColumns = box.right - box.left;
+    std::vector<uint8_t> buffer(size_t(boxRows) * boxColumns * document.planes);
+    const PixelMap image = mapOf(document.pixels.data(), document.height, document.width);
+    PixelMap preview = mapOf(buffer.data(), boxRows, boxColumns);
+    const filter::ImageExtent extent{document.width, document.height};
+    filter::PreviewState state{box, 1.0, {}, {}};
+    filter::resetView(state, extent);
+
+    ControllerFigures figures;
+    for (int32_t i = 0; i < runs; ++i)
+        figures.preview.add(secondsOf([&] {
+            filter::resample(state, image, preview);
+            filter::runPreview(record, effects, state, extent, preview);
+        }));
+    for (int32_t i = 0; i < runs; ++i) {
+        while (filter::canZoomIn(state, extent))
+            figures.zoom.add(secondsOf([&] {
+                filter::zoomIn(state, extent);
+                filter::resample(state, image, preview);
+            }));
+        while (filter::canZoomOut(state, extent))
+            figures.zoom.add(secondsOf([&] {
+                filter::zoomOut(state, extent);
+                filter::resample(state, image, preview);
+            }));
+        filter::resetView(state, extent);
+    }
+    for (int32_t i = 0; i < 60 * runs; ++i)
+        figures.drag.add(secondsOf([&] {
+            filter::panBy(state, extent, int16_t(i % 40 < 20 ? 3 : -3), int16_t(i % 30 < 15 ? 2 : -2));
+            filter::resample(state, image, preview);
+        }));
+    return figures;
 }
 
 }  // namespace
@@ -180,7 +275,7 @@ int main(int argc, char** argv) {
                      folder.c_str());
         return 2;
     }
-    std::ofstream(folder / "Data" / "KivoStack.dat") << kHostWindow << ":0:0:3:" << kStackName << ":" << kStackText;
+    std::ofstream(folder / "Data" / "KivoStack.dat") << kHostWindow << ":0:0:3:" << kStackName << ":" << stackText();
 
     kivo::ui::setMessageBoxHandler([](const kivo::ui::MessageBoxRequest& request) {
         std::fprintf(stderr, "box \"%s\": %s\n", request.caption.c_str(), request.text.c_str());
@@ -191,8 +286,10 @@ int main(int argc, char** argv) {
         if (automation::readState(dialog).text == "Kivo.Pro 3") driveDialog(dialog, runs, figures);
     });
     int16_t result = 0;
+    Rect16 box{};
     {
         kivo::hostapp::FilterLibrary library((folder / "KivoStack.8bf").string());
+        box = previewBoxOf(library.handle());
         kivo::hostapp::FilterSession session(library.entry(), std::atol(kHostWindow));
         kivo::hostapp::RunRequest request;
         request.filterRect = kivo::hostapp::wholeImage(document);
@@ -200,19 +297,25 @@ int main(int argc, char** argv) {
         result = session.run(document, request).result;
     }
     fs::remove_all(folder);
+    const ControllerFigures controller = timeController(document, box, runs);
 
     std::printf("%d x %d RGB photo (%s), one thread\n", kWidth, kHeight, origin.c_str());
-    if (!figures.opened) {
-        std::printf("the main dialog did not open (run result %d)\n", result);
-        return 1;
+    std::printf("Stack %s; preview box %d x %d pixels\n", kStackLabel, box.right - box.left, box.bottom - box.top);
+    std::printf("\n%-44s %8s %8s %8s %8s %6s\n", "milliseconds", "best", "median", "worst", "goal", "steps");
+    std::printf("the main dialog, headless:\n");
+    if (figures.opened) {
+        printRow("  preview at 100 % (timer to picture drawn)", figures.previewAtOne, kPreviewGoal);
+        printRow("  preview of the whole image", figures.previewWhole, kPreviewGoal);
+        printRow("  zoom step (resampled picture drawn)", figures.zoom, kStepGoal);
+        printRow("  drag step at 100 %", figures.dragAtOne, kStepGoal);
+        printRow("  drag step at the largest scale", figures.dragAtEight, kStepGoal);
+        if (figures.stack.empty()) std::printf("  (the stack window did not list the Stack)\n");
+    } else {
+        std::printf("  did not open (run result %d)\n", result);
     }
-    std::printf("Stack %s (%s); preview box %s pixels\n\n", kStackLabel,
-                figures.stack.empty() ? "not listed" : figures.stack.c_str(), figures.box.c_str());
-    std::printf("%-44s %8s %8s %8s %8s %6s\n", "milliseconds", "best", "median", "worst", "goal", "steps");
-    printRow("preview at 100 % (timer to picture drawn)", figures.previewAtOne, kPreviewGoal);
-    printRow("preview of the whole image", figures.previewWhole, kPreviewGoal);
-    printRow("zoom step (resampled picture drawn)", figures.zoom, kStepGoal);
-    printRow("drag step at 100 %", figures.dragAtOne, kStepGoal);
-    printRow("drag step at the largest scale", figures.dragAtEight, kStepGoal);
+    std::printf("the preview controller alone:\n");
+    printRow("  resample and Stack run at 100 %", controller.preview, kPreviewGoal);
+    printRow("  zoom step and resample", controller.zoom, kStepGoal);
+    printRow("  drag step and resample at 100 %", controller.drag, kStepGoal);
     return 0;
 }

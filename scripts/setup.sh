@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
-  libgtk-3-dev xvfb xauth
+  libgtk-3-dev xvfb xauth xdotool
   clang libclang-rt-14-dev
 )
 

@@ -1,9 +1,9 @@
 // Speed of the filter's dialog on a 12-megapixel photograph, opened by the
 // host program's run code and driven headlessly through the windowing
 // layer's automation: the live preview of a three-effect Stack, from the
-// refresh timer firing until the picture has been handed to the host's
-// displayPixels and drawn; and a zoom step and a drag step, which show the
-// resampled picture without running the Stack. The same three are timed on
+// refresh timer firing until the host's displayPixels has been handed the
+// picture (and has returned); and a zoom step and a drag step, which show
+// the resampled picture without running the Stack. The same three are timed on
 // the preview controller alone, without the dialog, to show what the dialog
 // adds. It prints figures beside the goals and never fails on time.
 //
@@ -35,6 +35,7 @@
 #include "kivo/ui/MessageBox.h"
 #include "run/FilterRun.h"
 #include "run/Plugin.h"
+#include "services/HostMemory.h"
 #include "ui/PreviewController.h"
 
 namespace {
@@ -185,7 +186,7 @@ struct ControllerFigures {
 };
 
 // The controller's calls as the dialog makes them, on the built modules'
-// effects, with the host's record but no buffer services (heap work memory).
+// effects, with the host program's buffer services.
 ControllerFigures timeController(Document& document, const Rect16& box, int32_t runs) {
     namespace filter = kivo::filter;
     std::vector<std::unique_ptr<kivo::testing::LoadedModule>> modules;
@@ -202,6 +203,7 @@ ControllerFigures timeController(Document& document, const Rect16& box, int32_t 
     record.planes = int16_t(document.planes);
     record.filterRect = kivo::hostapp::wholeImage(document);
     record.imageMode = document.imageMode;
+    record.bufferProcs = kivo::hostapp::hostBufferProcs();
     auto mapOf = [&](uint8_t* data, int32_t rows, int32_t columns) {
         return PixelMap{1, 0, 0, rows, columns, document.imageMode, columns * document.planes, document.planes, 1,
                         data, nullptr, nullptr, 0, 0};
@@ -304,9 +306,9 @@ int main(int argc, char** argv) {
     std::printf("\n%-44s %8s %8s %8s %8s %6s\n", "milliseconds", "best", "median", "worst", "goal", "steps");
     std::printf("the main dialog, headless:\n");
     if (figures.opened) {
-        printRow("  preview at 100 % (timer to picture drawn)", figures.previewAtOne, kPreviewGoal);
+        printRow("  preview at 100 % (timer to displayPixels)", figures.previewAtOne, kPreviewGoal);
         printRow("  preview of the whole image", figures.previewWhole, kPreviewGoal);
-        printRow("  zoom step (resampled picture drawn)", figures.zoom, kStepGoal);
+        printRow("  zoom step (click to displayPixels)", figures.zoom, kStepGoal);
         printRow("  drag step at 100 %", figures.dragAtOne, kStepGoal);
         printRow("  drag step at the largest scale", figures.dragAtEight, kStepGoal);
         if (figures.stack.empty()) std::printf("  (the stack window did not list the Stack)\n");

@@ -33,9 +33,4 @@ void showAboutBox(ui::WindowHandle owner) {
     if (ui::dialogBox(thisLibrary(), kAboutBoxId, owner, aboutBoxProcedure, 0) == -1) showErrorBox(ui::lastError());
 }
 
-ui::WindowHandle hostOwnerWindow() {
-    auto* window = reinterpret_cast<ui::WindowHandle>(hostWindow());
-    return ui::isWindow(window) ? window : nullptr;
-}
-
 }  // namespace kivo::filter

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "entry/FilterGlobals.h"
+#include "kivo/ui/Window.h"
 
 namespace kivo::filter {
 
@@ -9,6 +10,10 @@ namespace kivo::filter {
 // goes by *context.result: 0 when the Stack is to be applied, else -128 or
 // the host's error. A dialog that cannot be created is reported in a box.
 bool runMainDialog(CallContext& context);
+
+// The host window of the current call as the owner of the filter's windows:
+// null unless it names a live window of ours.
+ui::WindowHandle hostOwnerWindow();
 
 // Shows the about box modally, owned by the host window.
 void runAboutBox();

@@ -35,10 +35,7 @@ enum DialogEnd : intptr_t { kEndApply = 1, kEndCancel = 2 };
 
 PreviewState& previewState() { return dialogGlobals().preview; }
 
-ImageExtent imageExtent() {
-    const FilterRecord& record = dialogRecord();
-    return {record.imageSize.h, record.imageSize.v};
-}
+ImageExtent imageExtent() { return kivo::filter::imageExtent(dialogRecord()); }
 
 ui::WindowHandle mainItem(int32_t id) { return ui::getDialogItem(dialogBinding().mainDialog, id); }
 
@@ -339,10 +336,7 @@ bool runMainDialog(CallContext& context) {
     DialogBinding& binding = dialogBinding();
     binding = DialogBinding{};
     binding.run = &context;
-    // The host's window owns the dialog when it is a window of ours.
-    auto owner = reinterpret_cast<ui::WindowHandle>(hostWindow());
-    if (!ui::isWindow(owner)) owner = nullptr;
-    const intptr_t end = ui::dialogBox(thisLibrary(), kMainDialogId, owner, mainDialogProcedure,
+    const intptr_t end = ui::dialogBox(thisLibrary(), kMainDialogId, hostOwnerWindow(), mainDialogProcedure,
                                        reinterpret_cast<ui::LParam>(context.globals));
     if (!binding.mainDialog) showErrorBox(ui::lastError());
     forgetPanels();

@@ -14,9 +14,10 @@ import sys
 import zlib
 
 sys.dont_write_bytecode = True
-from imagefiles import (PNG_GREY, PNG_GREY_ALPHA, PNG_PALETTE, PNG_RGB, PNG_RGBA, PNG_SIGNATURE, TIFF_BLACK_IS_ZERO,
+from imagefiles import (BitWriter, PNG_GREY, PNG_GREY_ALPHA, PNG_PALETTE, PNG_RGB, PNG_RGBA, PNG_SIGNATURE, TIFF_BLACK_IS_ZERO,
                         TIFF_CIELAB, TIFF_DEFLATE, TIFF_LONG, TIFF_PALETTE, TIFF_SEPARATED, TIFF_SHORT,
-                        TiffPage, gradient, jpeg, png, png_chunk, png_ihdr, tiff, tiff_samples)
+                        TiffPage, gradient, huffman_codes, jpeg, jpeg_segment, png, png_chunk, png_ihdr, tiff,
+                        tiff_samples)
 
 HERE = pathlib.Path(__file__).resolve().parent
 CORPUS = HERE.parent / 'corpus'
@@ -53,6 +54,47 @@ def png_with_crc(kind, crc):
 def jpeg_claim(width, height):
     """A JPEG of one 8 x 8 block whose frame header claims width x height."""
     return jpeg(gradient(8, 8, 3), claimed_size=(width, height))
+
+
+def jpeg_scan_bomb(width, height):
+    """A progressive RGB JPEG of all-zero coefficients with the longest valid
+    progression: one DC scan, then for every component and AC coefficient a
+    first scan at the finest allowed approximation (Al 13) and thirteen
+    refinement scans, 2,647 scans in all. Every AC scan is a few end-of-band
+    runs, so each costs a few bytes and a pass over the whole image."""
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    dc_table = ([1] + [0] * 15, [0])  # category 0 alone
+    ac_table = ([0, 0, 0, 15] + [0] * 12, [run << 4 for run in range(15)])  # EOB0 .. EOB14
+    dc, ac = huffman_codes(dc_table), huffman_codes(ac_table)
+    out = b'\xff\xd8' + jpeg_segment(0xDB, b'\x00' + bytes([1] * 64))
+    out += jpeg_segment(0xC2, struct.pack('>BHHB', 8, height, width, 3) +
+                        b''.join(bytes([c + 1, 0x11, 0]) for c in range(3)))
+    for kind, table in ((0x00, dc_table), (0x10, ac_table)):
+        out += jpeg_segment(0xC4, bytes([kind]) + bytes(table[0]) + bytes(table[1]))
+
+    def scan(components, first, last, high, low, data):
+        return jpeg_segment(0xDA, bytes([len(components)]) + b''.join(bytes([c + 1, 0x00]) for c in components) +
+                            bytes([first, last, high << 4 | low])) + data
+
+    bits = BitWriter()
+    for _ in range(blocks * 3):
+        bits.write(*dc[0])
+    out += scan([0, 1, 2], 0, 0, 0, 0, bits.flush())
+    bits = BitWriter()
+    left = blocks
+    while left:
+        run = min(left, 32767)
+        size = run.bit_length() - 1
+        bits.write(*ac[size << 4])
+        bits.write(run - (1 << size), size)
+        left -= run
+    empty_band = bits.flush()
+    for component in range(3):
+        for coefficient in range(1, 64):
+            out += scan([component], coefficient, coefficient, 0, 13, empty_band)
+            for high in range(13, 0, -1):
+                out += scan([component], coefficient, coefficient, high, high - 1, empty_band)
+    return out + b'\xff\xd9'
 
 
 def tiff_claim(width, height, strip=b'\x00' * 64, compression=1, samples=1, photometric=TIFF_BLACK_IS_ZERO):
@@ -126,6 +168,7 @@ HOSTILE = {
     'jpeg-bomb-within-limit.jpg': jpeg_claim(16_384, 16_384),
     'jpeg-12-bit.jpg': SOUND_JPEG.replace(b'\xff\xc0\x00\x11\x08', b'\xff\xc0\x00\x11\x0c', 1),
     'jpeg-cmyk.jpg': jpeg(gradient(WIDE, 8, 4), adobe_transform=0),
+    'jpeg-scan-bomb.jpg': jpeg_scan_bomb(256, 256),
     'tiff-truncated-header.tif': b'II*\x00\x08\x00',
     'tiff-page-loop.tif': tiff_page_loop(),
     'tiff-strip-past-end.tif': tiff_strip_past_end(),

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "ImageFixtures.h"
 #include "TestSupport.h"
 #include "images/ImageFile.h"
 #include "kivo/pluginapi/PluginApi.h"
+#include "services/Interrupt.h"
 
 namespace kivo::hostapp::test {
 namespace {
@@ -249,6 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::vector<uint8_t>{0xFF, 0xD8, 0xFF};
                 },
                 "JPEG: "},
+        Refusal{"JpegScanBomb",
+                [](const ScratchFolder&) { return fileBytes(std::string(KIVO_HOSTILE_IMAGES) + "/jpeg-scan-bomb.jpg"); },
+                "JPEG: more than 500 scans"},
         Refusal{"TruncatedPng", [](const ScratchFolder& f) { return cut(writtenPng(f), 0.5); }, "PNG: "},
         Refusal{"PngWithoutEnd",
                 [](const ScratchFolder& f) {
@@ -315,6 +322,43 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const ScratchFolder& f) { return tiffBytes(f, spec(4, 4, 5, PHOTOMETRIC_RGB)); },
                 "2 extra samples"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-C during a long read stops it at the next row or scan.
+TEST(ImageFiles, InterruptStopsAJpegRead) {
+    setInterrupted(true);
+    EXPECT_THROW(
+        {
+            try {
+                readImageFile(std::string(KIVO_HOSTILE_IMAGES) + "/jpeg-scan-bomb.jpg");
+            } catch (const ImageError& error) {
+                EXPECT_NE(std::string(error.what()).find("JPEG: interrupted while reading"), std::string::npos)
+                    << error.what();
+                throw;
+            }
+        },
+        ImageError);
+    setInterrupted(false);
+}
+
+// A full disk is named as such by every writer, not by the library's guess.
+TEST(ImageFiles, WritersNameAFullDisk) {
+    Document noise = makeDocument(256, 256, 3, ColourSpace::RGB, false);
+    uint32_t state = 1;
+    for (uint8_t& sample : noise.pixels) sample = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+    for (ImageFormat format : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Tiff}) {
+        std::FILE* full = std::fopen("/dev/full", "wb");
+        if (!full) GTEST_SKIP() << "no /dev/full";
+        try {
+            writeImage(full, format, noise, {});
+            ADD_FAILURE() << formatName(format) << " written to a full disk";
+        } catch (const ImageError& error) {
+            EXPECT_NE(std::string(error.what()).find("cannot write: " + std::string(std::strerror(ENOSPC))),
+                      std::string::npos)
+                << error.what();
+        }
+        std::fclose(full);
+    }
+}
 
 TEST(ImageFiles, MissingFileAndFolderAreNamed) {
     ScratchFolder folder;

@@ -42,6 +42,10 @@ Document readByFormat(std::FILE* file, ImageFormat format) {
 
 }  // namespace
 
+void formatWriteError(char* buffer, size_t size, int error) {
+    std::snprintf(buffer, size, "cannot write: %s", std::strerror(error));
+}
+
 std::optional<ImageFormat> formatForPath(const std::string& path) {
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');

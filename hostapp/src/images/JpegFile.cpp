@@ -8,6 +8,11 @@
 // damaged data ("Premature end of JPEG file", "Corrupt JPEG data: ..."),
 // and a host must not hand a filter half a picture in silence.
 //
+// A progressive file may hold any number of scans, each a pass over the
+// whole coefficient buffer: a few hundred kilobytes of empty scans keep the
+// reader busy for minutes. Encoders write at most a few dozen, so more than
+// kMaxScans are refused; the same progress check acts on Ctrl-C.
+//
 // libjpeg reports errors by longjmp: the functions that set a jump hold no
 // object with a destructor, and the structures live in a guard outside them.
 #include <cstdio>
@@ -15,12 +20,14 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <string>
 #include <vector>
 
 #include "images/Formats.h"
 #include "images/ImageFile.h"
+#include "services/Interrupt.h"
 
 namespace kivo::hostapp {
 
@@ -34,7 +41,10 @@ struct JpegErrorState {
 
 void onJpegError(j_common_ptr info) {
     auto* state = reinterpret_cast<JpegErrorState*>(info->err);
-    (*info->err->format_message)(info, state->message);
+    if (info->err->msg_code == JERR_FILE_WRITE)
+        formatWriteError(state->message, JMSG_LENGTH_MAX, errno);
+    else
+        (*info->err->format_message)(info, state->message);
     std::longjmp(state->jump, 1);
 }
 
@@ -59,8 +69,26 @@ struct JpegHeader {
     bool transformMarker;  // APP14: CMYK samples stored inverted
 };
 
+constexpr int kMaxScans = 500;
+
+void onJpegProgress(j_common_ptr info) {
+    auto* state = reinterpret_cast<JpegErrorState*>(info->err);
+    if (interrupted()) {
+        std::snprintf(state->message, JMSG_LENGTH_MAX, "interrupted while reading");
+    } else if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+        std::snprintf(state->message, JMSG_LENGTH_MAX,
+                      "more than %d scans, far more than any encoder writes: refused, as reading them would "
+                      "take minutes",
+                      kMaxScans);
+    } else {
+        return;
+    }
+    std::longjmp(state->jump, 1);
+}
+
 struct JpegReader {
     JpegErrorState errors{};
+    jpeg_progress_mgr progress{};
     jpeg_decompress_struct info{};
     ~JpegReader() { jpeg_destroy_decompress(&info); }
 };
@@ -69,6 +97,8 @@ bool readHeader(JpegReader& reader, std::FILE* file, JpegHeader* header) {
     reader.info.err = &installErrors(reader.errors)->manager;
     if (setjmp(reader.errors.jump)) return false;
     jpeg_create_decompress(&reader.info);
+    reader.progress.progress_monitor = onJpegProgress;
+    reader.info.progress = &reader.progress;
     jpeg_stdio_src(&reader.info, file);
     jpeg_read_header(&reader.info, TRUE);
     header->width = reader.info.image_width;

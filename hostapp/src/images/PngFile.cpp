@@ -7,6 +7,7 @@
 // object with a destructor, and the structures live in a guard outside them.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -104,10 +105,22 @@ struct PngWriter {
     PngWriter& operator=(const PngWriter&) = delete;
 };
 
+[[noreturn]] void failWriting(png_structp png) {
+    char message[kMessageSize];
+    formatWriteError(message, sizeof message, errno);
+    png_error(png, message);
+}
+void writeToFile(png_structp png, png_bytep data, size_t length) {
+    if (std::fwrite(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length) failWriting(png);
+}
+void flushFile(png_structp png) {
+    if (std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))) != 0) failWriting(png);
+}
+
 bool writeRows(PngWriter& writer, std::FILE* file, png_uint_32 width, png_uint_32 height, int colourType, int level,
                png_bytep* rows) {
     if (setjmp(writer.errors.jump)) return false;
-    png_init_io(writer.png, file);
+    png_set_write_fn(writer.png, file, writeToFile, flushFile);
     png_set_IHDR(writer.png, writer.info, width, height, 8, colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(writer.png, level);

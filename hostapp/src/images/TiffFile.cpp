@@ -15,6 +15,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -31,22 +32,40 @@ namespace {
 [[noreturn]] void fail(const std::string& message) { throw ImageError("TIFF: " + message); }
 
 // libtiff's client interface over a stdio stream, which need not be a file
-// (fmemopen). The stream stays open when libtiff closes its handle.
-tmsize_t streamRead(thandle_t stream, void* buffer, tmsize_t size) {
-    return static_cast<tmsize_t>(std::fread(buffer, 1, static_cast<size_t>(size), static_cast<std::FILE*>(stream)));
+// (fmemopen). The stream stays open when libtiff closes its handle. A failed
+// write or seek keeps its errno: libtiff's own account of a full disk is a
+// later symptom ("Maximum TIFF file size exceeded" after a failed seek).
+struct TiffStream {
+    std::FILE* file;
+    int error = 0;  // errno of the first failed write or seek
+};
+
+TiffStream* asStream(thandle_t handle) { return static_cast<TiffStream*>(handle); }
+void keepError(TiffStream* stream) {
+    if (stream->error == 0) stream->error = errno;
 }
-tmsize_t streamWrite(thandle_t stream, void* buffer, tmsize_t size) {
-    return static_cast<tmsize_t>(std::fwrite(buffer, 1, static_cast<size_t>(size), static_cast<std::FILE*>(stream)));
+
+tmsize_t streamRead(thandle_t handle, void* buffer, tmsize_t size) {
+    return static_cast<tmsize_t>(std::fread(buffer, 1, static_cast<size_t>(size), asStream(handle)->file));
 }
-toff_t streamSeek(thandle_t stream, toff_t offset, int whence) {
-    auto* file = static_cast<std::FILE*>(stream);
+tmsize_t streamWrite(thandle_t handle, void* buffer, tmsize_t size) {
+    TiffStream* stream = asStream(handle);
+    size_t written = std::fwrite(buffer, 1, static_cast<size_t>(size), stream->file);
+    if (written != static_cast<size_t>(size)) keepError(stream);
+    return static_cast<tmsize_t>(written);
+}
+toff_t streamSeek(thandle_t handle, toff_t offset, int whence) {
+    TiffStream* stream = asStream(handle);
     if (offset > static_cast<toff_t>(INT64_MAX)) return static_cast<toff_t>(-1);
-    if (fseeko(file, static_cast<off_t>(offset), whence) != 0) return static_cast<toff_t>(-1);
-    return static_cast<toff_t>(ftello(file));
+    if (fseeko(stream->file, static_cast<off_t>(offset), whence) != 0) {
+        keepError(stream);
+        return static_cast<toff_t>(-1);
+    }
+    return static_cast<toff_t>(ftello(stream->file));
 }
 int streamClose(thandle_t) { return 0; }
-toff_t streamSize(thandle_t stream) {
-    auto* file = static_cast<std::FILE*>(stream);
+toff_t streamSize(thandle_t handle) {
+    std::FILE* file = asStream(handle)->file;
     off_t here = ftello(file);
     fseeko(file, 0, SEEK_END);
     off_t end = ftello(file);
@@ -77,12 +96,12 @@ int onTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // An open TIFF handle with its messages, closed on every path.
 class TiffHandle {
 public:
-    TiffHandle(std::FILE* file, const char* mode) {
+    TiffHandle(std::FILE* file, const char* mode) : stream_{file} {
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         if (!options) fail("out of memory");
         TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &messages_);
         TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, nullptr);
-        tiff_ = TIFFClientOpenExt("", mode, file, streamRead, streamWrite, streamSeek, streamClose, streamSize,
+        tiff_ = TIFFClientOpenExt("", mode, &stream_, streamRead, streamWrite, streamSeek, streamClose, streamSize,
                                   streamMap, streamUnmap, options);
         TIFFOpenOptionsFree(options);
         if (!tiff_) failWithMessage("cannot open");
@@ -97,6 +116,13 @@ public:
     [[noreturn]] void failWithMessage(const std::string& fallback) const {
         fail(messages_.firstError.empty() ? fallback : messages_.firstError);
     }
+    // A write that failed: the system's reason where the stream met one.
+    [[noreturn]] void failWriting(const std::string& fallback) const {
+        if (stream_.error == 0) failWithMessage(fallback);
+        char message[256];
+        formatWriteError(message, sizeof message, stream_.error);
+        fail(message);
+    }
     // A strip or tile whose data is missing or cannot be decoded: which one,
     // then libtiff's account of it where it gave one, without the position
     // libtiff names. That is no help beside the block's rows: for a whole
@@ -110,6 +136,7 @@ public:
     }
 
 private:
+    TiffStream stream_;
     TiffMessages messages_;
     TIFF* tiff_ = nullptr;
 };
@@ -414,9 +441,9 @@ void writeTiff(std::FILE* file, const Document& document) {
             }
         }
         if (TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(r), 0) < 0)
-            handle.failWithMessage("row " + std::to_string(r) + " cannot be written");
+            handle.failWriting("row " + std::to_string(r) + " cannot be written");
     }
-    if (!TIFFWriteDirectory(tiff)) handle.failWithMessage("the directory cannot be written");
+    if (!TIFFWriteDirectory(tiff)) handle.failWriting("the directory cannot be written");
 }
 
 }  // namespace kivo::hostapp

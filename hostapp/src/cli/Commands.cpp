@@ -102,7 +102,7 @@ int runFilters(const RunCommand& command) {
             document = readImageFile(input);
         } catch (const ImageError& error) {
             say(error.what());
-            status = kExitInputError;
+            status = interrupted() ? kExitFilterError : kExitInputError;  // Ctrl-C stops a long read
             break;
         }
         double readSeconds = secondsSince(readStart);

@@ -5,7 +5,8 @@
 // allocate.
 //
 // Built once per format: KIVO_FUZZ_READER names the reader (readPng,
-// readJpeg, readTiff).
+// readJpeg, readTiff). 16-bit samples are reduced, so that their paths are
+// fuzzed too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KIVO_FUZZ_CHECK(file != nullptr);
     Document document;
     try {
-        document = KIVO_FUZZ_READER(file.get());
+        document = KIVO_FUZZ_READER(file.get(), ReadOptions{false, true});
     } catch (const ImageError&) {
         return 0;
     }

@@ -46,7 +46,7 @@ TEST_P(RoundTripTest, ReadsBackWhatWasWritten) {
     options.jpegQuality = 100;
     writeImageFile(path, written, options);
 
-    Document read = readImageFile(path);
+    Document read = readImageFile(path, ReadOptions{true});
     EXPECT_EQ(read.width, 40);
     EXPECT_EQ(read.height, 24);
     EXPECT_EQ(read.planes, c.planes);
@@ -138,7 +138,7 @@ TEST_P(TiffLayoutTest, ReadsTheStoredSamples) {
     const TiffLayout& c = GetParam();
     ScratchFolder folder;
     writeTiffFixture(folder.path("layout.tif"), c.spec);
-    Document read = readImageFile(folder.path("layout.tif"));
+    Document read = readImageFile(folder.path("layout.tif"), ReadOptions{true});
     ASSERT_EQ(read.planes, c.planes);
     EXPECT_EQ(read.colourSpace, c.space);
     EXPECT_EQ(read.hasTransparency, c.transparency);
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TiffConversions, MinIsWhitePaletteAndPremultipliedAlpha) {
     ScratchFolder folder;
     writeTiffFixture(folder.path("white.tif"), spec(2, 1, 1, PHOTOMETRIC_MINISWHITE), {0, 200});
-    EXPECT_EQ(readImageFile(folder.path("white.tif")).pixels, (std::vector<uint8_t>{255, 55}));
+    EXPECT_EQ(readImageFile(folder.path("white.tif"), ReadOptions{true}).pixels, (std::vector<uint8_t>{255, 55}));
 
     TiffSpec palette = spec(2, 1, 1, PHOTOMETRIC_PALETTE);
     palette.colourMap.assign(768, 0);
@@ -187,7 +187,48 @@ TEST(TiffConversions, MinIsWhitePaletteAndPremultipliedAlpha) {
 
     writeTiffFixture(folder.path("premultiplied.tif"),
                      withAlpha(spec(2, 1, 2, PHOTOMETRIC_MINISBLACK), EXTRASAMPLE_ASSOCALPHA), {50, 100, 9, 0});
-    EXPECT_EQ(readImageFile(folder.path("premultiplied.tif")).pixels, (std::vector<uint8_t>{128, 100, 0, 0}));
+    EXPECT_EQ(readImageFile(folder.path("premultiplied.tif"), ReadOptions{true}).pixels,
+              (std::vector<uint8_t>{128, 100, 0, 0}));
+}
+
+// Grey files become RGB documents (their grey three times, alpha kept)
+// unless asked to stay grey.
+TEST(GreyFiles, AreDeliveredAsRgb) {
+    ScratchFolder folder;
+    for (const char* extension : {"png", "tif", "jpg"})
+        for (bool alpha : {false, true}) {
+            if (alpha && extension == std::string("jpg")) continue;
+            SCOPED_TRACE(std::string(extension) + (alpha ? " with alpha" : ""));
+            Document grey = makeDocument(2, 1, alpha ? 2 : 1, ColourSpace::Grey, alpha);
+            grey.pixels = alpha ? std::vector<uint8_t>{40, 255, 200, 7} : std::vector<uint8_t>{40, 200};
+            std::string path = folder.path(std::string("grey.") + extension);
+            writeImageFile(path, grey, {});
+            Document rgb = readImageFile(path);
+            EXPECT_EQ(rgb.colourSpace, ColourSpace::RGB);
+            EXPECT_EQ(rgb.imageMode, kModeRGB);
+            EXPECT_EQ(rgb.hasTransparency, alpha);
+            std::vector<uint8_t> expected = alpha ? std::vector<uint8_t>{40, 40, 40, 255, 200, 200, 200, 7}
+                                                  : std::vector<uint8_t>{40, 40, 40, 200, 200, 200};
+            ASSERT_EQ(rgb.pixels.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(rgb.pixels[i], expected[i], 1) << i;
+            EXPECT_EQ(readImageFile(path, ReadOptions{true}).planes, grey.planes);
+        }
+}
+
+// Asked to, the readers round 16-bit samples to the nearest 8-bit value;
+// CIELAB's signed a and b stay signed.
+TEST(SixteenBitFiles, AreRoundedToEightBitsWhenAsked) {
+    ScratchFolder folder;
+    ReadOptions reduce;
+    reduce.reduceToEightBits = true;
+    writeSixteenBitTiff(folder.path("rgb.tif"), PHOTOMETRIC_RGB, 3, {0, 25700, 65535, 1000, 32768, 65280});
+    EXPECT_EQ(readImageFile(folder.path("rgb.tif"), reduce).pixels, (std::vector<uint8_t>{0, 100, 255, 4, 128, 254}));
+    writeSixteenBitTiff(folder.path("lab.tif"), PHOTOMETRIC_CIELAB, 3,
+                        {65535, static_cast<uint16_t>(-12800), 32767});
+    EXPECT_EQ(readImageFile(folder.path("lab.tif"), reduce).pixels, (std::vector<uint8_t>{255, 78, 255}));
+    writeSixteenBitPng(folder.path("grey.png"), 3, 2);
+    EXPECT_EQ(readImageFile(folder.path("grey.png"), reduce).pixels, std::vector<uint8_t>(18, 156));
+    EXPECT_THROW(readImageFile(folder.path("grey.png")), ImageError);
 }
 
 TEST(ImageLimits, SidesAndTotalPixels) {

@@ -47,6 +47,21 @@ void writeSixteenBitPng(const std::string& path, int width, int height) {
         throw std::runtime_error(image.message);
 }
 
+void writeSixteenBitTiff(const std::string& path, uint16_t photometric, uint16_t samplesPerPixel,
+                         const std::vector<uint16_t>& samples) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) throw std::runtime_error("cannot write " + path);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(samples.size() / samplesPerPixel));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t{16});
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    std::vector<uint16_t> row = samples;
+    TIFFWriteScanline(tiff, row.data(), 0, 0);
+    TIFFClose(tiff);
+}
+
 namespace {
 
 void appendChunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data) {

@@ -15,6 +15,9 @@ namespace kivo::hostapp::test {
 void writePalettePng(const std::string& path, int width, int height, const std::vector<uint8_t>& palette,
                      const std::vector<uint8_t>& alphas);
 void writeSixteenBitPng(const std::string& path, int width, int height);
+// A one-row TIFF of 16-bit samples, contiguous, samplesPerPixel a pixel.
+void writeSixteenBitTiff(const std::string& path, uint16_t photometric, uint16_t samplesPerPixel,
+                         const std::vector<uint16_t>& samples);
 // A grey PNG whose header claims width x height; its data never comes.
 std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height);
 

@@ -34,14 +34,17 @@ struct Refused {
     ColourSpace space;
     const char* result;
     const char* shown;
+    std::vector<std::string> options;
 };
 
 class RefusedImageTest : public KivoStackTest, public ::testing::WithParamInterface<Refused> {};
 
 TEST_P(RefusedImageTest, GivesTheFiltersResultAndNoOutput) {
     const Refused& c = GetParam();
-    ProcessResult result =
-        run({input("in.png", patternDocument(c.width, 8, c.planes, c.space, false)), folder_.path("out.png")});
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(input("in.png", patternDocument(c.width, 8, c.planes, c.space, false)));
+    arguments.push_back(folder_.path("out.png"));
+    ProcessResult result = run(arguments);
     EXPECT_EQ(result.status, 6);
     EXPECT_NE(result.err.find(c.result), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(c.shown), std::string::npos) << result.err;
@@ -50,9 +53,18 @@ TEST_P(RefusedImageTest, GivesTheFiltersResultAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, RefusedImageTest,
-    ::testing::Values(Refused{"GreyScale", 300, 1, ColourSpace::Grey, "-30101 unsupported image mode", ""},
-                      Refused{"HundredSixtyColumns", 160, 3, ColourSpace::RGB, "-128 cancelled", kTooSmall}),
+    ::testing::Values(Refused{"GreyScale", 300, 1, ColourSpace::Grey, "-30101 unsupported image mode", "", {"--mode", "grey"}},
+                      Refused{"HundredSixtyColumns", 160, 3, ColourSpace::RGB, "-128 cancelled", kTooSmall, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An editor's user converts a grey image to RGB before running the filter;
+// the host does it for them.
+TEST_F(KivoStackTest, AGreyFileWithAlphaIsFilteredAsRgb) {
+    Document grey = patternDocument(200, 4, 2, ColourSpace::Grey, true);
+    ProcessResult result = run({input("in.png", grey), folder_.path("out.png")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readImageFile(folder_.path("out.png")).pixels, greyAsRgb(grey).pixels);
+}
 
 TEST_F(KivoStackTest, HundredSixtyOneColumnsAreAccepted) {
     ProcessResult result =

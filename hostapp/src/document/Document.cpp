@@ -60,6 +60,20 @@ Document makeDocument(int32_t width, int32_t height, int32_t planes, ColourSpace
     return document;
 }
 
+Document greyAsRgb(const Document& grey) {
+    Document rgb = makeDocument(grey.width, grey.height, grey.hasTransparency ? 4 : 3, ColourSpace::RGB,
+                                grey.hasTransparency);
+    size_t pixels = static_cast<size_t>(grey.width) * static_cast<size_t>(grey.height);
+    auto from = static_cast<size_t>(grey.planes), to = static_cast<size_t>(rgb.planes);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* g = &grey.pixels[i * from];
+        uint8_t* c = &rgb.pixels[i * to];
+        c[0] = c[1] = c[2] = g[0];
+        if (grey.hasTransparency) c[3] = g[1];
+    }
+    return rgb;
+}
+
 std::vector<uint8_t*> rowPointers(Document& document) {
     std::vector<uint8_t*> rows(static_cast<size_t>(document.height));
     for (int32_t r = 0; r < document.height; ++r) rows[static_cast<size_t>(r)] = document.row(r);

@@ -50,6 +50,10 @@ std::optional<std::string> whyTooLarge(int64_t width, int64_t height);
 // A document of the given shape with every sample 0.
 Document makeDocument(int32_t width, int32_t height, int32_t planes, ColourSpace space, bool hasTransparency);
 
+// The grey document as RGB: its one colour plane three times, its
+// transparency kept.
+Document greyAsRgb(const Document& grey);
+
 // The start of every row, as the codec libraries take them (writers take
 // non-const rows too, and only read them).
 std::vector<uint8_t*> rowPointers(Document& document);

@@ -28,16 +28,16 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-Document readByFormat(std::FILE* file, ImageFormat format) {
+Document readByFormat(std::FILE* file, ImageFormat format, const ReadOptions& options) {
     switch (format) {
         case ImageFormat::Png:
-            return readPng(file);
+            return readPng(file, options);
         case ImageFormat::Jpeg:
-            return readJpeg(file);
+            return readJpeg(file, options);
         case ImageFormat::Tiff:
             break;
     }
-    return readTiff(file);
+    return readTiff(file, options);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ std::optional<ImageFormat> formatForSignature(const unsigned char* bytes, size_t
     return std::nullopt;
 }
 
-Document readImage(std::FILE* file, const std::string& name) {
+Document readImage(std::FILE* file, const std::string& name, const ReadOptions& options) {
     unsigned char signature[8] = {};
     size_t count = std::fread(signature, 1, sizeof signature, file);
     if (count == 0)
@@ -89,7 +89,9 @@ Document readImage(std::FILE* file, const std::string& name) {
     if (!format) throw ImageError(name + ": not a PNG, JPEG or TIFF file");
     if (std::fseek(file, 0, SEEK_SET) != 0) throw ImageError(name + ": cannot read: " + std::strerror(errno));
     try {
-        return readByFormat(file, *format);
+        Document document = readByFormat(file, *format, options);
+        if (document.colourSpace == ColourSpace::Grey && !options.keepGrey) return greyAsRgb(document);
+        return document;
     } catch (const ImageError& error) {
         throw ImageError(name + ": " + error.what());
     } catch (const std::bad_alloc&) {
@@ -97,13 +99,13 @@ Document readImage(std::FILE* file, const std::string& name) {
     }
 }
 
-Document readImageFile(const std::string& path) {
+Document readImageFile(const std::string& path, const ReadOptions& options) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) throw ImageError(path + ": " + std::strerror(errno));
     if (S_ISDIR(info.st_mode)) throw ImageError(path + ": is a folder, not an image file");
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) throw ImageError(path + ": " + std::strerror(errno));
-    return readImage(file.get(), path);
+    return readImage(file.get(), path, options);
 }
 
 std::optional<std::string> whyFormatCannotHold(ImageFormat format, const Document& document) {

@@ -26,10 +26,19 @@ std::string formatName(ImageFormat format);
 // The format whose signature begins these bytes, or nullopt.
 std::optional<ImageFormat> formatForSignature(const unsigned char* bytes, size_t count);
 
+// How a file becomes a document. Grey files (with or without alpha) become
+// RGB, as an editor's user converts them before running a filter that takes
+// no grey-scale image; 16-bit samples are refused, since a silent reduction
+// would lose half of every sample, unless asked for.
+struct ReadOptions {
+    bool keepGrey = false;           // a grey file stays one colour plane
+    bool reduceToEightBits = false;  // 16-bit samples are rounded to 8 bits
+};
+
 // Reads a document from an open file (positioned at its start); name is used
 // in messages. Fuzz targets hand a memory stream from fmemopen.
-Document readImage(std::FILE* file, const std::string& name);
-Document readImageFile(const std::string& path);
+Document readImage(std::FILE* file, const std::string& name, const ReadOptions& options = {});
+Document readImageFile(const std::string& path, const ReadOptions& options = {});
 
 struct WriteOptions {
     int pngLevel = 1;      // zlib level 0..9; 1 is several times faster than the default 6

@@ -149,7 +149,8 @@ bool writeRows(JpegWriter& writer, std::FILE* file, JDIMENSION width, JDIMENSION
 
 }  // namespace
 
-Document readJpeg(std::FILE* file) {
+// libjpeg here reads 8-bit samples alone: there is nothing to reduce.
+Document readJpeg(std::FILE* file, const ReadOptions&) {
     JpegReader reader;
     JpegHeader header{};
     if (!readHeader(reader, file, &header)) fail(reader.errors.message);

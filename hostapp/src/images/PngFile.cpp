@@ -1,11 +1,12 @@
 // PNG through libpng. Reading expands palettes, grey below 8 bits and tRNS
-// transparency to 8-bit grey, grey+alpha, RGB or RGBA; 16-bit files are
-// refused, because the filter interface carries 8 bits a sample and a silent
-// reduction would lose half of every sample.
+// transparency to 8-bit grey, grey+alpha, RGB or RGBA; 16-bit samples are
+// refused, or rounded to 8 bits when asked. Writing leaves the image data
+// to PngImageData, which deflates it on several cores.
 //
 // libpng reports errors by longjmp: the functions that set a jump hold no
 // object with a destructor, and the structures live in a guard outside them.
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -15,6 +16,7 @@
 
 #include "images/Formats.h"
 #include "images/ImageFile.h"
+#include "images/PngImageData.h"
 
 namespace kivo::hostapp {
 
@@ -75,6 +77,7 @@ bool readHeader(PngReader& reader, std::FILE* file, PngHeader* header) {
 bool readPixels(PngReader& reader, png_bytep* rows, int channels) {
     if (setjmp(reader.errors.jump)) return false;
     png_set_expand(reader.png);
+    png_set_scale_16(reader.png);
     png_set_interlace_handling(reader.png);
     png_read_update_info(reader.png, reader.info);
     if (png_get_channels(reader.png, reader.info) != channels || png_get_bit_depth(reader.png, reader.info) != 8)
@@ -117,29 +120,39 @@ void flushFile(png_structp png) {
     if (std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))) != 0) failWriting(png);
 }
 
-bool writeRows(PngWriter& writer, std::FILE* file, png_uint_32 width, png_uint_32 height, int colourType, int level,
-               png_bytep* rows) {
+// The signature and the chunks before the image data; the image data and the
+// end chunk follow through writeChunk.
+bool writeHeader(PngWriter& writer, std::FILE* file, png_uint_32 width, png_uint_32 height, int colourType) {
     if (setjmp(writer.errors.jump)) return false;
     png_set_write_fn(writer.png, file, writeToFile, flushFile);
     png_set_IHDR(writer.png, writer.info, width, height, 8, colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(writer.png, level);
     png_write_info(writer.png, writer.info);
-    png_write_image(writer.png, rows);
-    png_write_end(writer.png, nullptr);
     return true;
+}
+
+void writeChunk(std::FILE* file, const char* type, const std::vector<uint8_t>& data) {
+    uint8_t length[4];
+    png_save_uint_32(length, static_cast<png_uint_32>(data.size()));
+    uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (!data.empty()) crc = crc32_z(crc, data.data(), data.size());  // zlib answers 0 for no buffer
+    uint8_t check[4];
+    png_save_uint_32(check, static_cast<png_uint_32>(crc));
+    if (std::fwrite(length, 1, 4, file) != 4 || std::fwrite(type, 1, 4, file) != 4 ||
+        std::fwrite(data.data(), 1, data.size(), file) != data.size() || std::fwrite(check, 1, 4, file) != 4) {
+        char message[kMessageSize];
+        formatWriteError(message, sizeof message, errno);
+        fail(message);
+    }
 }
 
 }  // namespace
 
-Document readPng(std::FILE* file) {
+Document readPng(std::FILE* file, const ReadOptions& options) {
     PngReader reader;
     PngHeader header{};
     if (!readHeader(reader, file, &header)) failReading(reader, file);
-    if (header.bitDepth == 16)
-        fail(
-            "16-bit samples are not supported: the filter interface carries 8 bits a sample; "
-            "convert the image to 8 bits first");
+    if (header.bitDepth == 16 && !options.reduceToEightBits) fail(kSixteenBitRefusal);
     if (auto why = whyTooLarge(header.width, header.height)) fail(*why);
 
     bool grey = (header.colourType & PNG_COLOR_MASK_COLOR) == 0;
@@ -155,11 +168,15 @@ Document readPng(std::FILE* file) {
 void writePng(std::FILE* file, const Document& document, int level) {
     int colourType = document.colourPlanes() == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
     if (document.hasTransparency) colourType |= PNG_COLOR_MASK_ALPHA;
-    PngWriter writer;
-    std::vector<uint8_t*> rows = rowPointers(const_cast<Document&>(document));
-    if (!writeRows(writer, file, static_cast<png_uint_32>(document.width), static_cast<png_uint_32>(document.height),
-                   colourType, level, rows.data()))
-        fail(writer.errors.message);
+    {
+        PngWriter writer;
+        if (!writeHeader(writer, file, static_cast<png_uint_32>(document.width),
+                         static_cast<png_uint_32>(document.height), colourType))
+            fail(writer.errors.message);
+    }
+    deflateImageData(document, level, imageDataWorkers(),
+                     [&](const std::vector<uint8_t>& data) { writeChunk(file, "IDAT", data); });
+    writeChunk(file, "IEND", {});
 }
 
 }  // namespace kivo::hostapp

@@ -1,4 +1,4 @@
-// TIFF through libtiff: 8-bit grey (min-is-black or min-is-white), RGB,
+// TIFF through libtiff: 8-bit (and, asked to round them, 16-bit) grey (min-is-black or min-is-white), RGB,
 // palette (expanded to RGB), CMYK (separated, ink set CMYK) and Lab (CIELAB
 // or ICCLAB), each with at most one alpha sample; strips or tiles, samples
 // contiguous or in separate planes; JPEG-compressed YCbCr is read as RGB.
@@ -171,9 +171,10 @@ struct StoredLayout {
     bool associatedAlpha = false;
     ColourSpace space = ColourSpace::RGB;
     uint16_t photometric = 0;
+    size_t sampleBytes = 1;  // 2: 16-bit samples, rounded to 8 bits as they are read
 };
 
-StoredLayout describe(TiffHandle& handle) {
+StoredLayout describe(TiffHandle& handle, bool reduceToEightBits) {
     TIFF* tiff = handle.get();
     StoredLayout layout;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width) ||
@@ -185,7 +186,9 @@ StoredLayout describe(TiffHandle& handle) {
     uint16_t format = field16(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
     layout.samples = field16(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
     layout.separatePlanes = field16(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_SEPARATE;
-    if (bits != 8)
+    if (bits == 16 && !reduceToEightBits) fail(kSixteenBitRefusal);
+    layout.sampleBytes = bits / 8;
+    if (bits != 8 && bits != 16)
         fail(std::to_string(bits) + "-bit samples are not supported: the filter interface carries 8 bits a sample");
     if (format == SAMPLEFORMAT_IEEEFP) fail("floating-point samples are not supported");
     bool signedLab = layout.photometric == PHOTOMETRIC_CIELAB;  // a and b are signed whatever the format says
@@ -228,6 +231,8 @@ StoredLayout describe(TiffHandle& handle) {
         default:
             fail("photometric interpretation " + std::to_string(layout.photometric) + " is not supported");
     }
+    if (layout.photometric == PHOTOMETRIC_PALETTE && layout.sampleBytes != 1)
+        fail("palettes of 16-bit indices are not supported");
     if (layout.samples < layout.colourSamples) fail("too few samples a pixel for its photometric interpretation");
     int extra = layout.samples - layout.colourSamples;
     if (extra > 1 || (extra == 1 && layout.photometric == PHOTOMETRIC_PALETTE))
@@ -281,6 +286,20 @@ void placeBlock(const Block& block, const StoredLayout& layout, uint8_t* pixels)
     }
 }
 
+// 16-bit stored samples (in the machine's byte order) of a block rounded to
+// 8 bits, in place at its start: unsigned ones to the nearest of v / 257, the
+// signed a and b of CIELAB to the nearest of v / 256. plane: as in Block.
+void reduceBlock(uint8_t* data, size_t count, const StoredLayout& layout, int plane) {
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t value = 0;
+        std::memcpy(&value, data + 2 * i, 2);
+        size_t sample = plane >= 0 ? static_cast<size_t>(plane) : i % layout.samples;
+        bool signedSample = layout.photometric == PHOTOMETRIC_CIELAB && (sample == 1 || sample == 2);
+        data[i] = signedSample ? static_cast<uint8_t>(std::min((static_cast<int16_t>(value) + 128) >> 8, 127))
+                               : static_cast<uint8_t>((value * 255u + 32767u) / 65535u);
+    }
+}
+
 // Reads every strip or tile into pixels (width x height x samples, stored values).
 void readStoredSamples(TiffHandle& handle, const StoredLayout& layout, uint8_t* pixels) {
     TIFF* tiff = handle.get();
@@ -298,7 +317,8 @@ void readStoredSamples(TiffHandle& handle, const StoredLayout& layout, uint8_t* 
                                    " pixels are larger than an image may be (at most " +
                                    std::to_string(kMaxPixels) + " pixels)");
         tmsize_t tileSize = TIFFTileSize(tiff);
-        size_t needed = static_cast<size_t>(tileWidth) * tileLength * samplesInBlock;
+        size_t samplesInTile = static_cast<size_t>(tileWidth) * tileLength * samplesInBlock;
+        size_t needed = samplesInTile * layout.sampleBytes;
         if (tileSize <= 0 || static_cast<size_t>(tileSize) < needed) handle.failWithMessage("bad tile size");
         std::vector<uint8_t> tile(static_cast<size_t>(tileSize));
         for (int plane = 0; plane < planeCount; ++plane)
@@ -309,6 +329,7 @@ void readStoredSamples(TiffHandle& handle, const StoredLayout& layout, uint8_t* 
                                       layout.separatePlanes ? plane : -1};
                     if (TIFFReadEncodedTile(tiff, index, tile.data(), tileSize) < static_cast<tmsize_t>(needed))
                         handle.failReading(blockName("tile", index, block, layout));
+                    if (layout.sampleBytes == 2) reduceBlock(tile.data(), samplesInTile, layout, block.plane);
                     placeBlock(block, layout, pixels);
                 }
         return;
@@ -318,7 +339,8 @@ void readStoredSamples(TiffHandle& handle, const StoredLayout& layout, uint8_t* 
     rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, layout.height);
     tmsize_t stripSize = TIFFStripSize(tiff);
     size_t rowBytes = static_cast<size_t>(layout.width) * samplesInBlock;
-    if (stripSize <= 0 || static_cast<size_t>(stripSize) < rowBytes) handle.failWithMessage("bad strip size");
+    if (stripSize <= 0 || static_cast<size_t>(stripSize) < rowBytes * layout.sampleBytes)
+        handle.failWithMessage("bad strip size");
     std::vector<uint8_t> strip(static_cast<size_t>(stripSize));
     uint32_t stripsPerPlane = (layout.height + rowsPerStrip - 1) / rowsPerStrip;
     for (int plane = 0; plane < planeCount; ++plane)
@@ -327,8 +349,10 @@ void readStoredSamples(TiffHandle& handle, const StoredLayout& layout, uint8_t* 
             uint32_t rows = std::min(rowsPerStrip, layout.height - top);
             tstrip_t index = static_cast<tstrip_t>(plane) * stripsPerPlane + s;
             const Block block{strip.data(), rowBytes, top, 0, rows, layout.width, layout.separatePlanes ? plane : -1};
-            if (TIFFReadEncodedStrip(tiff, index, strip.data(), stripSize) < static_cast<tmsize_t>(rows * rowBytes))
+            if (TIFFReadEncodedStrip(tiff, index, strip.data(), stripSize) <
+                static_cast<tmsize_t>(rows * rowBytes * layout.sampleBytes))
                 handle.failReading(blockName("strip", index, block, layout));
+            if (layout.sampleBytes == 2) reduceBlock(strip.data(), rows * rowBytes, layout, block.plane);
             placeBlock(block, layout, pixels);
         }
 }
@@ -369,13 +393,13 @@ void toDocumentConventions(const StoredLayout& layout, Document& document) {
 
 }  // namespace
 
-Document readTiff(std::FILE* file) {
+Document readTiff(std::FILE* file, const ReadOptions& options) {
     TiffHandle handle(file, "rm");
     int pages = countPages(handle.get());
     if (pages > 1)
         fail("the file has " + std::to_string(pages) +
              " pages; only single-page files are read (extract one page first)");
-    StoredLayout layout = describe(handle);
+    StoredLayout layout = describe(handle, options.reduceToEightBits);
     if (auto why = whyTooLarge(layout.width, layout.height)) fail(*why);
 
     bool palette = layout.photometric == PHOTOMETRIC_PALETTE;

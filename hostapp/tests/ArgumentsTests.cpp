@@ -16,7 +16,7 @@ RunCommand parseRun(const std::vector<std::string>& arguments) {
 
 TEST(Arguments, RunWithEveryOption) {
     RunCommand run = parseRun({"--plugin", "F.8bf", "--mode", "hsb", "--rect=1,2,30,40", "--host-window", "77",
-                               "--answer", "yes,no,default", "--png-level", "6", "--jpeg-quality=75", "--timings",
+                               "--answer", "yes,no,default", "--png-level", "6", "--jpeg-quality=75", "--depth", "8", "--timings",
                                "a.png", "b.png", "c.jpg", "d.TIFF"});
     EXPECT_EQ(run.plugin, "F.8bf");
     EXPECT_EQ(run.mode, kModeHSB);
@@ -29,6 +29,9 @@ TEST(Arguments, RunWithEveryOption) {
     EXPECT_EQ(run.answers, (std::vector<int>{ui::kAnswerYes, ui::kAnswerNo, kDefaultAnswer}));
     EXPECT_EQ(run.write.pngLevel, 6);
     EXPECT_EQ(run.write.jpegQuality, 75);
+    EXPECT_TRUE(run.read.reduceToEightBits);
+    EXPECT_FALSE(run.read.keepGrey);
+    EXPECT_TRUE(parseRun({"--plugin", "F", "--mode", "grey", "a.png", "b.png"}).read.keepGrey);
     EXPECT_TRUE(run.timings);
     ASSERT_EQ(run.files.size(), 2u);
     EXPECT_EQ(run.files[1].second, "d.TIFF");
@@ -42,6 +45,7 @@ TEST(Arguments, Defaults) {
     EXPECT_TRUE(run.answers.empty());
     EXPECT_FALSE(run.dialog);
     EXPECT_EQ(run.write.pngLevel, 1);
+    EXPECT_FALSE(run.read.reduceToEightBits);
 }
 
 TEST(Arguments, DoubleDashEndsOptions) {
@@ -78,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"NoExtension", {"run", "--plugin", "F", "a.png", "dir.d/b"}, "unknown output format"},
         BadCommand{
             "Mode", {"run", "--plugin", "F", "--mode", "bitmap", "a.png", "b.png"}, "--mode bitmap: not an image mode"},
+        BadCommand{"Depth", {"run", "--plugin", "F", "--depth", "16", "a.png", "b.png"}, "--depth 16: the only depth is 8"},
         BadCommand{"RectShort", {"run", "--plugin", "F", "--rect", "1,2,3", "a.png", "b.png"}, "--rect 1,2,3"},
         BadCommand{"RectEmpty", {"run", "--plugin", "F", "--rect", "5,0,5,9", "a.png", "b.png"}, "left < right"},
         BadCommand{"RectNegative", {"run", "--plugin", "F", "--rect", "-1,0,5,9", "a.png", "b.png"}, "--rect"},

@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ModeCase{"ColourFile", "in.png", 3, ColourSpace::RGB, false, {}, "planes=3 imageMode=3"},
         ModeCase{"GreyFileAsRgb", "in.png", 1, ColourSpace::Grey, false, {}, "planes=3 imageMode=3"},
+        ModeCase{"GreyFileKeptGrey", "in.png", 1, ColourSpace::Grey, false, {"--mode", "grey"}, "planes=1 imageMode=1"},
         ModeCase{"CmykFile", "in.tif", 4, ColourSpace::CMYK, false, {}, "planes=4 imageMode=4"},
         ModeCase{"LabFile", "in.tif", 3, ColourSpace::Lab, false, {}, "planes=3 imageMode=9"},
         ModeCase{"RgbaFile", "in.png", 4, ColourSpace::RGB, true, {}, "planes=4 imageMode=3"},

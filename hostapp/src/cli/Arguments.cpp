@@ -24,8 +24,9 @@ std::string usage() {
            " pixels in all are refused.\n"
            "  --plugin FILE       the filter plug-in\n"
            "  --mode MODE         the image mode declared for the document: rgb cmyk lab hsl hsb\n"
-           "                      grey multichannel duotone (default: rgb for colour files, grey\n"
-           "                      for grey files, cmyk for CMYK files, lab for Lab TIFF)\n"
+           "                      grey multichannel duotone (default: rgb for colour and grey\n"
+           "                      files, cmyk for CMYK files, lab for Lab TIFF); grey and duotone\n"
+           "                      keep a grey file grey, where it is otherwise read as RGB\n"
            "  --rect L,T,R,B      the area to filter (default: the whole image)\n"
            "  --host-window ID    the host's window identifier, which keys the filter's data file\n"
            "                      (default: a new one for every process)\n"
@@ -34,6 +35,7 @@ std::string usage() {
            "  --dialog            show the filter's dialog (not available yet)\n"
            "  --png-level N       PNG compression level 0-9 (default 1)\n"
            "  --jpeg-quality N    JPEG quality 1-100 (default 90)\n"
+           "  --depth 8           round 16-bit samples to 8 bits (without it they are refused)\n"
            "  --timings           print the time spent reading, filtering and writing\n"
            "list: prints the filters (*.8bf) of DIR from their property lists; exit status 4\n"
            "when one of them cannot be loaded or is not a filter (the others are listed).\n"
@@ -120,6 +122,7 @@ RunCommand parseRun(ArgumentReader& reader) {
             if (!command.mode)
                 throw UsageError("--mode " + name +
                                  ": not an image mode (rgb cmyk lab hsl hsb grey multichannel duotone)");
+            command.read.keepGrey = *command.mode == kModeGreyScale || *command.mode == kModeDuotone;
         } else if (argument == "--rect") {
             std::string text = reader.value(argument, inlineValue);
             command.rect = parseRect(text);
@@ -147,6 +150,10 @@ RunCommand parseRun(ArgumentReader& reader) {
             auto quality = parseNumber<int>(text, 1, 100);
             if (!quality) throw UsageError("--jpeg-quality " + text + ": give a quality from 1 to 100");
             command.write.jpegQuality = *quality;
+        } else if (argument == "--depth") {
+            std::string text = reader.value(argument, inlineValue);
+            if (text != "8") throw UsageError("--depth " + text + ": the only depth is 8");
+            command.read.reduceToEightBits = true;
         } else if (argument == "--dialog") {
             flag();
             command.dialog = true;

@@ -31,6 +31,7 @@ struct RunCommand {
     std::vector<int> answers;
     bool dialog = false;
     bool timings = false;
+    ReadOptions read;
     WriteOptions write;
 };
 

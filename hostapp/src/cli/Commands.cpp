@@ -99,7 +99,7 @@ int runFilters(const RunCommand& command) {
         Clock::time_point readStart = Clock::now();
         Document document;
         try {
-            document = readImageFile(input);
+            document = readImageFile(input, command.read);
         } catch (const ImageError& error) {
             say(error.what());
             status = interrupted() ? kExitFilterError : kExitInputError;  // Ctrl-C stops a long read

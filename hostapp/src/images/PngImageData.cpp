@@ -26,19 +26,38 @@ constexpr int kStripsPerWorker = 2;              // strips held at once: a group
 
 enum Filter : uint8_t { kNone, kSub, kUp, kAverage, kPaeth, kFilterCount };
 
-int paethPredictor(int left, int above, int upperLeft) {
-    int estimate = left + above - upperLeft;
-    int toLeft = std::abs(estimate - left), toAbove = std::abs(estimate - above),
-        toUpperLeft = std::abs(estimate - upperLeft);
-    if (toLeft <= toAbove && toLeft <= toUpperLeft) return left;
-    return toAbove <= toUpperLeft ? above : upperLeft;
+// The Paeth predictor, without branches so that the row loop vectorises.
+inline int paethPredictor(int left, int above, int upperLeft) {
+    int toLeft = std::abs(above - upperLeft), toAbove = std::abs(left - upperLeft),
+        toUpperLeft = std::abs(left + above - 2 * upperLeft);
+    int notAbove = toAbove <= toUpperLeft ? above : upperLeft;
+    return toLeft <= toAbove && toLeft <= toUpperLeft ? left : notAbove;
 }
 
 // libpng's measure of a filtered row: the bytes read as signed, summed by size.
 size_t absoluteSum(const uint8_t* bytes, size_t count) {
-    size_t sum = 0;
-    for (size_t i = 0; i < count; ++i) sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
+    uint32_t sum = 0;  // a row holds at most 4 x 32767 bytes of at most 128 each
+    for (size_t i = 0; i < count; ++i) sum += bytes[i] < 128 ? bytes[i] : 256u - bytes[i];
     return sum;
+}
+
+// The four filters from the second pixel on; out, row and above never overlap
+// (which lets the loops vectorise).
+void filterSub(uint8_t* __restrict out, const uint8_t* __restrict row, size_t n, size_t bpp) {
+    for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
+}
+void filterUp(uint8_t* __restrict out, const uint8_t* __restrict row, const uint8_t* __restrict above, size_t n,
+              size_t bpp) {
+    for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i]);
+}
+void filterAverage(uint8_t* __restrict out, const uint8_t* __restrict row, const uint8_t* __restrict above, size_t n,
+                   size_t bpp) {
+    for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1));
+}
+void filterPaeth(uint8_t* __restrict out, const uint8_t* __restrict row, const uint8_t* __restrict above, size_t n,
+                 size_t bpp) {
+    for (size_t i = bpp; i < n; ++i)
+        out[i] = static_cast<uint8_t>(row[i] - paethPredictor(row[i - bpp], above[i], above[i - bpp]));
 }
 
 // The rows of a document with their geometry; the row above row 0 is zeros.
@@ -62,14 +81,17 @@ void filterRow(const Rows& rows, int32_t r, uint8_t* out, std::vector<uint8_t>& 
     uint8_t* candidate[kFilterCount];
     for (int f = 0; f < kFilterCount; ++f) candidate[f] = scratch.data() + n * static_cast<size_t>(f);
     std::memcpy(candidate[kNone], row, n);
-    for (size_t i = 0; i < n; ++i) {
-        int left = i >= bpp ? row[i - bpp] : 0;
-        int upperLeft = i >= bpp ? above[i - bpp] : 0;
-        candidate[kSub][i] = static_cast<uint8_t>(row[i] - left);
+    // The first pixel has nothing on its left.
+    for (size_t i = 0; i < std::min(bpp, n); ++i) {
+        candidate[kSub][i] = row[i];
         candidate[kUp][i] = static_cast<uint8_t>(row[i] - above[i]);
-        candidate[kAverage][i] = static_cast<uint8_t>(row[i] - ((left + above[i]) >> 1));
-        candidate[kPaeth][i] = static_cast<uint8_t>(row[i] - paethPredictor(left, above[i], upperLeft));
+        candidate[kAverage][i] = static_cast<uint8_t>(row[i] - (above[i] >> 1));
+        candidate[kPaeth][i] = static_cast<uint8_t>(row[i] - above[i]);
     }
+    filterSub(candidate[kSub], row, n, bpp);
+    filterUp(candidate[kUp], row, above, n, bpp);
+    filterAverage(candidate[kAverage], row, above, n, bpp);
+    filterPaeth(candidate[kPaeth], row, above, n, bpp);
     int best = kNone;
     size_t bestSum = absoluteSum(candidate[kNone], n);
     for (int f = kSub; f < kFilterCount; ++f)

@@ -1,0 +1,136 @@
+// The host's PNG writer beside libpng's own (its adaptive filters at the same
+// zlib level, one core, as the host wrote PNG files before): seconds and
+// bytes at each level, the host's writer with one worker and with all.
+//
+//   png_bench [PHOTO] [--runs N] [--levels 1,6]
+//
+// PHOTO defaults to the bundled sample resized to 4000 x 3000 (bilinear);
+// `bench/tone_peer.py mosaic` makes a 12-megapixel photo of real detail.
+// Both writers write whole files into memory, so the figures are the
+// encoders' alone.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../hostapp/tests/LibpngWriter.h"
+#include "images/ImageFile.h"
+#include "images/PngImageData.h"
+
+namespace {
+
+using kivo::hostapp::Document;
+
+constexpr int32_t kWidth = 4000, kHeight = 3000;
+
+Document resized(const Document& from, int32_t width, int32_t height) {
+    Document to = kivo::hostapp::makeDocument(width, height, from.planes, from.colourSpace, from.hasTransparency);
+    for (int32_t r = 0; r < height; ++r) {
+        double y = std::max(0.0, (r + 0.5) * from.height / height - 0.5);
+        auto y0 = std::min(static_cast<int32_t>(y), from.height - 1);
+        int32_t y1 = std::min(y0 + 1, from.height - 1);
+        double fy = y - y0;
+        for (int32_t c = 0; c < width; ++c) {
+            double x = std::max(0.0, (c + 0.5) * from.width / width - 0.5);
+            auto x0 = std::min(static_cast<int32_t>(x), from.width - 1);
+            int32_t x1 = std::min(x0 + 1, from.width - 1);
+            double fx = x - x0;
+            for (int32_t p = 0; p < from.planes; ++p) {
+                auto at = [&](int32_t row, int32_t column) { return from.row(row)[column * from.planes + p]; };
+                double top = at(y0, x0) + (at(y0, x1) - at(y0, x0)) * fx;
+                double bottom = at(y1, x0) + (at(y1, x1) - at(y1, x0)) * fx;
+                to.row(r)[c * to.planes + p] = static_cast<uint8_t>(std::lround(top + (bottom - top) * fy));
+            }
+        }
+    }
+    return to;
+}
+
+struct Figure {
+    double seconds = std::numeric_limits<double>::infinity();
+    size_t bytes = 0;
+};
+
+template <typename Write>
+Figure best(int runs, Write write) {
+    Figure figure;
+    for (int k = 0; k < runs; ++k) {
+        auto start = std::chrono::steady_clock::now();
+        figure.bytes = write();
+        figure.seconds =
+            std::min(figure.seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return figure;
+}
+
+// The whole file as the host writes it, into memory, with at most workers.
+size_t writeOurs(const Document& photo, int level, int workers) {
+    setenv("KIVO_THREADS", std::to_string(workers).c_str(), 1);
+    char* data = nullptr;
+    size_t bytes = 0;
+    std::FILE* file = open_memstream(&data, &bytes);
+    kivo::hostapp::WriteOptions options;
+    options.pngLevel = level;
+    kivo::hostapp::writeImage(file, kivo::hostapp::ImageFormat::Png, photo, options);
+    std::fclose(file);
+    std::free(data);
+    unsetenv("KIVO_THREADS");
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string photoPath;
+    int runs = 3;
+    std::vector<int> levels = {1, 6};
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--levels" && i + 1 < argc) {
+            levels.clear();
+            std::istringstream list(argv[++i]);
+            for (std::string level; std::getline(list, level, ',');) levels.push_back(std::atoi(level.c_str()));
+        } else if (argument.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "usage: png_bench [PHOTO] [--runs N] [--levels 1,6]\n");
+            return 2;
+        } else {
+            photoPath = argument;
+        }
+    }
+    Document photo;
+    std::string origin;
+    try {
+        if (photoPath.empty()) {
+            photo = resized(kivo::hostapp::readImageFile(KIVO_SOURCE_DIR "/samples/astronaut.png"), kWidth, kHeight);
+            origin = "astronaut.png resized";
+        } else {
+            photo = kivo::hostapp::readImageFile(photoPath);
+            origin = photoPath;
+        }
+    } catch (const kivo::hostapp::ImageError& error) {
+        std::fprintf(stderr, "png_bench: %s\n", error.what());
+        return 1;
+    }
+    const int workers = kivo::hostapp::imageDataWorkers();
+    std::printf("%s: %d x %d, %d planes (%.1f Mpixel); best of %d\n\n",
+                origin.c_str(), photo.width, photo.height, photo.planes, photo.width * double(photo.height) / 1e6,
+                runs);
+    std::printf("%-6s %-24s %-32s %-32s\n", "level", "libpng, one core", "ours, 1 worker",
+                ("ours, " + std::to_string(workers) + " workers").c_str());
+    for (int level : levels) {
+        Figure libpng = best(runs, [&] { return kivo::hostapp::test::encodeWithLibpng(photo, level).size(); });
+        Figure one = best(runs, [&] { return writeOurs(photo, level, 1); });
+        Figure all = best(runs, [&] { return writeOurs(photo, level, workers); });
+        std::printf("%-6d %6.3f s %12zu B  ", level, libpng.seconds, libpng.bytes);
+        for (const Figure& ours : {one, all})
+            std::printf("   %6.3f s %12zu B %5.1f%%", ours.seconds, ours.bytes, 100.0 * ours.bytes / libpng.bytes);
+        std::printf("\n");
+    }
+    return 0;
+}

@@ -1,5 +1,7 @@
 #include "document/Document.h"
 
+#include <algorithm>
+
 #include "kivo/pluginapi/PluginApi.h"
 
 namespace kivo::hostapp {
@@ -71,6 +73,11 @@ Document greyAsRgb(const Document& grey) {
         c[0] = c[1] = c[2] = g[0];
         if (grey.hasTransparency) c[3] = g[1];
     }
+    rgb.metadata = grey.metadata;
+    // An ICC profile header names its colour space at byte 16.
+    const std::vector<uint8_t>& profile = grey.metadata.iccProfile;
+    if (profile.size() >= 20 && std::equal(profile.begin() + 16, profile.begin() + 20, "GRAY"))
+        rgb.metadata.iccProfile.clear();
     return rgb;
 }
 

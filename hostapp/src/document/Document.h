@@ -17,6 +17,19 @@
 
 namespace kivo::hostapp {
 
+// What a file says of its picture beside the samples, carried from the input
+// to the output as the file gave it (the pixels are never turned: the
+// orientation tells viewers how to show them).
+struct ImageMetadata {
+    enum class Unit { AspectOnly, Inch, Centimetre };
+    std::vector<uint8_t> iccProfile;  // as stored; empty when none
+    std::vector<uint8_t> exif;        // a TIFF header and its directories ("II*" or "MM*"); empty when none
+    uint16_t orientation = 1;         // 1..8 as EXIF and TIFF number them; 1: rows top down, columns left to right
+    // Pixels per unit; none when xResolution is 0.
+    double xResolution = 0, yResolution = 0;
+    Unit unit = Unit::Inch;
+};
+
 // How the colour planes of a file are encoded; the image mode the host
 // declares (imageMode) may differ, e.g. RGB samples declared as HSB.
 enum class ColourSpace { Grey, RGB, CMYK, Lab };
@@ -29,6 +42,7 @@ struct Document {
     int16_t imageMode = 0;  // kMode* of PluginApi.h
     bool hasTransparency = false;
     std::vector<uint8_t> pixels;
+    ImageMetadata metadata;
 
     int32_t colourPlanes() const { return planes - (hasTransparency ? 1 : 0); }
     size_t rowBytes() const { return static_cast<size_t>(width) * static_cast<size_t>(planes); }
@@ -51,7 +65,8 @@ std::optional<std::string> whyTooLarge(int64_t width, int64_t height);
 Document makeDocument(int32_t width, int32_t height, int32_t planes, ColourSpace space, bool hasTransparency);
 
 // The grey document as RGB: its one colour plane three times, its
-// transparency kept.
+// transparency and metadata kept but for a grey ICC profile, which does not
+// describe RGB samples.
 Document greyAsRgb(const Document& grey);
 
 // The start of every row, as the codec libraries take them (writers take

@@ -8,6 +8,11 @@
 // damaged data ("Premature end of JPEG file", "Corrupt JPEG data: ..."),
 // and a host must not hand a filter half a picture in silence.
 //
+// Metadata: the ICC profile (APP2, in as many markers as it needs), EXIF
+// (APP1; a block larger than one marker holds is left out of an output) and
+// the resolution (the JFIF header, which CMYK files go without; written per
+// inch).
+//
 // A progressive file may hold any number of scans, each a pass over the
 // whole coefficient buffer: a few hundred kilobytes of empty scans keep the
 // reader busy for minutes. Encoders write at most a few dozen, so more than
@@ -20,11 +25,16 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "images/Exif.h"
 #include "images/Formats.h"
 #include "images/ImageFile.h"
 #include "services/Interrupt.h"
@@ -67,7 +77,15 @@ struct JpegHeader {
     int components;
     J_COLOR_SPACE colourSpace;
     bool transformMarker;  // APP14: CMYK samples stored inverted
+    bool jfif;
+    int densityUnit;  // 0: aspect ratio only, 1: per inch, 2: per centimetre
+    int xDensity, yDensity;
 };
+
+constexpr int kExifMarker = JPEG_APP0 + 1, kIccMarker = JPEG_APP0 + 2;
+constexpr unsigned kMaxMarkerBytes = 65533;
+constexpr char kExifPrefix[] = "Exif\0";  // with its terminating zero: "Exif", two zeros
+constexpr size_t kExifPrefixBytes = sizeof kExifPrefix;
 
 constexpr int kMaxScans = 500;
 
@@ -90,7 +108,12 @@ struct JpegReader {
     JpegErrorState errors{};
     jpeg_progress_mgr progress{};
     jpeg_decompress_struct info{};
-    ~JpegReader() { jpeg_destroy_decompress(&info); }
+    JOCTET* iccProfile = nullptr;  // the library's allocation
+    unsigned iccBytes = 0;
+    ~JpegReader() {
+        std::free(iccProfile);
+        jpeg_destroy_decompress(&info);
+    }
 };
 
 bool readHeader(JpegReader& reader, std::FILE* file, JpegHeader* header) {
@@ -100,7 +123,14 @@ bool readHeader(JpegReader& reader, std::FILE* file, JpegHeader* header) {
     reader.progress.progress_monitor = onJpegProgress;
     reader.info.progress = &reader.progress;
     jpeg_stdio_src(&reader.info, file);
+    jpeg_save_markers(&reader.info, kExifMarker, 0xFFFF);
+    jpeg_save_markers(&reader.info, kIccMarker, 0xFFFF);
     jpeg_read_header(&reader.info, TRUE);
+    jpeg_read_icc_profile(&reader.info, &reader.iccProfile, &reader.iccBytes);
+    header->jfif = reader.info.saw_JFIF_marker != 0;
+    header->densityUnit = reader.info.density_unit;
+    header->xDensity = reader.info.X_density;
+    header->yDensity = reader.info.Y_density;
     header->width = reader.info.image_width;
     header->height = reader.info.image_height;
     header->components = reader.info.num_components;
@@ -127,19 +157,59 @@ struct JpegWriter {
     ~JpegWriter() { jpeg_destroy_compress(&info); }
 };
 
-bool writeRows(JpegWriter& writer, std::FILE* file, JDIMENSION width, JDIMENSION height, int components,
-               J_COLOR_SPACE inputSpace, int quality, JSAMPROW* rows) {
+// The metadata a reader found: EXIF from the first APP1 marker that holds it.
+ImageMetadata readMetadata(const JpegReader& reader, const JpegHeader& header) {
+    ImageMetadata metadata;
+    if (reader.iccProfile) metadata.iccProfile.assign(reader.iccProfile, reader.iccProfile + reader.iccBytes);
+    for (jpeg_saved_marker_ptr marker = reader.info.marker_list; marker; marker = marker->next)
+        if (marker->marker == kExifMarker && marker->data_length >= kExifPrefixBytes &&
+            std::memcmp(marker->data, kExifPrefix, kExifPrefixBytes) == 0) {
+            metadata.exif.assign(marker->data + kExifPrefixBytes, marker->data + marker->data_length);
+            break;
+        }
+    metadata.orientation = exifOrientation(metadata.exif).value_or(1);
+    // A JFIF header's 1:1 without a unit is its way of saying nothing.
+    bool unitless = header.densityUnit == 0 && header.xDensity == header.yDensity;
+    if (header.jfif && header.xDensity > 0 && header.yDensity > 0 && !unitless) {
+        metadata.xResolution = header.xDensity;
+        metadata.yResolution = header.yDensity;
+        metadata.unit = header.densityUnit == 1   ? ImageMetadata::Unit::Inch
+                        : header.densityUnit == 2 ? ImageMetadata::Unit::Centimetre
+                                                  : ImageMetadata::Unit::AspectOnly;
+    }
+    return metadata;
+}
+
+UINT16 density(double resolution) { return static_cast<UINT16>(std::clamp(std::lround(resolution), 1L, 65535L)); }
+
+// exifMarker: the APP1 content ("Exif", two zeros, the block), or empty.
+bool writeRows(JpegWriter& writer, std::FILE* file, const Document& document, J_COLOR_SPACE inputSpace, int quality,
+               JSAMPROW* rows, const std::vector<uint8_t>& exifMarker) {
+    const ImageMetadata& metadata = document.metadata;
     writer.info.err = &installErrors(writer.errors)->manager;
     if (setjmp(writer.errors.jump)) return false;
     jpeg_create_compress(&writer.info);
     jpeg_stdio_dest(&writer.info, file);
-    writer.info.image_width = width;
-    writer.info.image_height = height;
-    writer.info.input_components = components;
+    writer.info.image_width = static_cast<JDIMENSION>(document.width);
+    writer.info.image_height = static_cast<JDIMENSION>(document.height);
+    writer.info.input_components = document.planes;
     writer.info.in_color_space = inputSpace;
     jpeg_set_defaults(&writer.info);
     jpeg_set_quality(&writer.info, quality, TRUE);
+    if (metadata.xResolution > 0) {
+        // Per inch, which readers understand more widely than per centimetre.
+        bool aspectOnly = metadata.unit == ImageMetadata::Unit::AspectOnly;
+        double scale = metadata.unit == ImageMetadata::Unit::Centimetre ? 2.54 : 1;
+        writer.info.density_unit = aspectOnly ? 0 : 1;
+        writer.info.X_density = density(metadata.xResolution * scale);
+        writer.info.Y_density = density(metadata.yResolution * scale);
+    }
     jpeg_start_compress(&writer.info, TRUE);
+    if (!exifMarker.empty())
+        jpeg_write_marker(&writer.info, kExifMarker, exifMarker.data(), static_cast<unsigned>(exifMarker.size()));
+    if (!metadata.iccProfile.empty())
+        jpeg_write_icc_profile(&writer.info, metadata.iccProfile.data(),
+                               static_cast<unsigned>(metadata.iccProfile.size()));
     while (writer.info.next_scanline < writer.info.image_height)
         jpeg_write_scanlines(&writer.info, rows + writer.info.next_scanline,
                              writer.info.image_height - writer.info.next_scanline);
@@ -174,6 +244,8 @@ Document readJpeg(std::FILE* file, const ReadOptions&) {
     int components = space == ColourSpace::Grey ? 1 : space == ColourSpace::RGB ? 3 : 4;
     Document document =
         makeDocument(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), components, space, false);
+    // The saved markers live until the pixels are read.
+    document.metadata = readMetadata(reader, header);
     std::vector<uint8_t*> rows = rowPointers(document);
     if (!readPixels(reader, outputSpace, components, rows.data())) fail(reader.errors.message);
     if (space == ColourSpace::CMYK && !header.transformMarker)
@@ -185,11 +257,15 @@ void writeJpeg(std::FILE* file, const Document& document, int quality) {
     J_COLOR_SPACE inputSpace = document.colourSpace == ColourSpace::CMYK ? JCS_CMYK
                                : document.planes == 1                    ? JCS_GRAYSCALE
                                                                          : JCS_RGB;
+    std::vector<uint8_t> exif = exifToWrite(document.metadata.exif, document.metadata.orientation);
+    std::vector<uint8_t> exifMarker;
+    if (!exif.empty() && exif.size() <= kMaxMarkerBytes - kExifPrefixBytes) {
+        exifMarker.assign(kExifPrefix, kExifPrefix + kExifPrefixBytes);
+        exifMarker.insert(exifMarker.end(), exif.begin(), exif.end());
+    }
     JpegWriter writer;
     std::vector<uint8_t*> rows = rowPointers(const_cast<Document&>(document));
-    if (!writeRows(writer, file, static_cast<JDIMENSION>(document.width), static_cast<JDIMENSION>(document.height),
-                   document.planes, inputSpace, quality, rows.data()))
-        fail(writer.errors.message);
+    if (!writeRows(writer, file, document, inputSpace, quality, rows.data(), exifMarker)) fail(writer.errors.message);
 }
 
 }  // namespace kivo::hostapp

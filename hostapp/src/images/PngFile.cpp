@@ -3,17 +3,23 @@
 // refused, or rounded to 8 bits when asked. Writing leaves the image data
 // to PngImageData, which deflates it on several cores.
 //
+// Metadata: the ICC profile (iCCP), EXIF (eXIf, before or after the image
+// data) and the resolution (pHYs, pixels per metre, or an aspect ratio only).
+//
 // libpng reports errors by longjmp: the functions that set a jump hold no
 // object with a destructor, and the structures live in a guard outside them.
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "images/Exif.h"
 #include "images/Formats.h"
 #include "images/ImageFile.h"
 #include "images/PngImageData.h"
@@ -83,8 +89,36 @@ bool readPixels(PngReader& reader, png_bytep* rows, int channels) {
     if (png_get_channels(reader.png, reader.info) != channels || png_get_bit_depth(reader.png, reader.info) != 8)
         png_error(reader.png, "unexpected sample layout after expansion");
     png_read_image(reader.png, rows);
-    png_read_end(reader.png, nullptr);
+    png_read_end(reader.png, reader.info);
     return true;
+}
+
+ImageMetadata readMetadata(const PngReader& reader) {
+    ImageMetadata metadata;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep bytes = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(reader.png, reader.info, &name, &compression, &bytes, &length))
+        metadata.iccProfile.assign(bytes, bytes + length);
+    if (png_get_eXIf_1(reader.png, reader.info, &length, &bytes)) metadata.exif.assign(bytes, bytes + length);
+    metadata.orientation = exifOrientation(metadata.exif).value_or(1);
+    png_uint_32 x = 0, y = 0;
+    int unit = 0;
+    if (png_get_pHYs(reader.png, reader.info, &x, &y, &unit) && x > 0 && y > 0) {
+        bool metres = unit == PNG_RESOLUTION_METER;
+        metadata.xResolution = metres ? x / 100.0 : x;
+        metadata.yResolution = metres ? y / 100.0 : y;
+        metadata.unit = metres ? ImageMetadata::Unit::Centimetre : ImageMetadata::Unit::AspectOnly;
+    }
+    return metadata;
+}
+
+png_uint_32 pixelsPerMetre(double resolution, ImageMetadata::Unit unit) {
+    double perMetre = unit == ImageMetadata::Unit::Inch         ? resolution / 0.0254
+                      : unit == ImageMetadata::Unit::Centimetre ? resolution * 100
+                                                                : resolution;
+    return static_cast<png_uint_32>(std::clamp(std::lround(perMetre), 1L, 0x7FFFFFFFL));
 }
 
 // libpng's words, and when its "Read Error" comes from a file cut short, that too.
@@ -122,11 +156,23 @@ void flushFile(png_structp png) {
 
 // The signature and the chunks before the image data; the image data and the
 // end chunk follow through writeChunk.
-bool writeHeader(PngWriter& writer, std::FILE* file, png_uint_32 width, png_uint_32 height, int colourType) {
+// A profile that libpng finds unfit for the image (a CMYK one on RGB
+// samples) is left out with a warning rather than failing the file.
+bool writeHeader(PngWriter& writer, std::FILE* file, png_uint_32 width, png_uint_32 height, int colourType,
+                 const ImageMetadata& metadata, std::vector<uint8_t>* exif) {
     if (setjmp(writer.errors.jump)) return false;
     png_set_write_fn(writer.png, file, writeToFile, flushFile);
+    png_set_benign_errors(writer.png, 1);
     png_set_IHDR(writer.png, writer.info, width, height, 8, colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!metadata.iccProfile.empty())
+        png_set_iCCP(writer.png, writer.info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, metadata.iccProfile.data(),
+                     static_cast<png_uint_32>(metadata.iccProfile.size()));
+    if (!exif->empty()) png_set_eXIf_1(writer.png, writer.info, static_cast<png_uint_32>(exif->size()), exif->data());
+    if (metadata.xResolution > 0)
+        png_set_pHYs(writer.png, writer.info, pixelsPerMetre(metadata.xResolution, metadata.unit),
+                     pixelsPerMetre(metadata.yResolution, metadata.unit),
+                     metadata.unit == ImageMetadata::Unit::AspectOnly ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
     png_write_info(writer.png, writer.info);
     return true;
 }
@@ -162,16 +208,18 @@ Document readPng(std::FILE* file, const ReadOptions& options) {
                                      grey ? ColourSpace::Grey : ColourSpace::RGB, alpha);
     std::vector<uint8_t*> rows = rowPointers(document);
     if (!readPixels(reader, rows.data(), channels)) failReading(reader, file);
+    document.metadata = readMetadata(reader);
     return document;
 }
 
 void writePng(std::FILE* file, const Document& document, int level) {
     int colourType = document.colourPlanes() == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
     if (document.hasTransparency) colourType |= PNG_COLOR_MASK_ALPHA;
+    std::vector<uint8_t> exif = exifToWrite(document.metadata.exif, document.metadata.orientation);
     {
         PngWriter writer;
         if (!writeHeader(writer, file, static_cast<png_uint_32>(document.width),
-                         static_cast<png_uint_32>(document.height), colourType))
+                         static_cast<png_uint_32>(document.height), colourType, document.metadata, &exif))
             fail(writer.errors.message);
     }
     deflateImageData(document, level, imageDataWorkers(),

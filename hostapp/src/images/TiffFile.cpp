@@ -12,10 +12,15 @@
 // bytes and gets 128 added; associated (premultiplied) alpha is divided out.
 // Writing stores grey, RGB, CMYK or CIELAB, with unassociated alpha, Deflate
 // level 1 with horizontal differencing.
+//
+// Metadata: the ICC profile, the orientation and the resolution tags. An
+// EXIF block is not carried into or out of a TIFF file: its directory would
+// have to be rebuilt tag by tag.
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -369,6 +374,42 @@ void expandPalette(TiffHandle& handle, const std::vector<uint8_t>& indices, Docu
     }
 }
 
+ImageMetadata readMetadata(TIFF* tiff) {
+    ImageMetadata metadata;
+    uint32_t count = 0;
+    const uint8_t* profile = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &count, &profile) && profile)
+        metadata.iccProfile.assign(profile, profile + count);
+    uint16_t orientation = field16(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    if (orientation >= 1 && orientation <= 8) metadata.orientation = orientation;
+    float x = 0, y = 0;
+    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && x > 0 && y > 0 &&
+        std::isfinite(x) && std::isfinite(y)) {
+        uint16_t unit = field16(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        metadata.xResolution = x;
+        metadata.yResolution = y;
+        metadata.unit = unit == RESUNIT_CENTIMETER ? ImageMetadata::Unit::Centimetre
+                        : unit == RESUNIT_NONE     ? ImageMetadata::Unit::AspectOnly
+                                                   : ImageMetadata::Unit::Inch;
+    }
+    return metadata;
+}
+
+void writeMetadata(TIFF* tiff, const ImageMetadata& metadata) {
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, metadata.orientation);
+    if (!metadata.iccProfile.empty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(metadata.iccProfile.size()),
+                     metadata.iccProfile.data());
+    if (metadata.xResolution > 0) {
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(metadata.xResolution));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(metadata.yResolution));
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,
+                     metadata.unit == ImageMetadata::Unit::Inch         ? RESUNIT_INCH
+                     : metadata.unit == ImageMetadata::Unit::Centimetre ? RESUNIT_CENTIMETER
+                                                                        : RESUNIT_NONE);
+    }
+}
+
 // Stored values → the document's conventions, in place.
 void toDocumentConventions(const StoredLayout& layout, Document& document) {
     size_t planes = static_cast<size_t>(document.planes);
@@ -414,6 +455,7 @@ Document readTiff(std::FILE* file, const ReadOptions& options) {
         readStoredSamples(handle, layout, document.pixels.data());
         toDocumentConventions(layout, document);
     }
+    document.metadata = readMetadata(handle.get());
     return document;
 }
 
@@ -440,7 +482,7 @@ void writeTiff(std::FILE* file, const Document& document) {
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t{8});
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    writeMetadata(tiff, document.metadata);
     if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
     if (document.hasTransparency) {
         uint16_t kind = EXTRASAMPLE_UNASSALPHA;

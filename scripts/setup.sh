@@ -8,6 +8,7 @@ packages=(
   libgtest-dev
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libgtk-3-dev xvfb xauth xdotool
+  python3-pil
   clang libclang-rt-14-dev
 )
 

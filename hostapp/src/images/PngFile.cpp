@@ -185,7 +185,8 @@ void writeChunk(std::FILE* file, const char* type, const std::vector<uint8_t>& d
     uint8_t check[4];
     png_save_uint_32(check, static_cast<png_uint_32>(crc));
     if (std::fwrite(length, 1, 4, file) != 4 || std::fwrite(type, 1, 4, file) != 4 ||
-        std::fwrite(data.data(), 1, data.size(), file) != data.size() || std::fwrite(check, 1, 4, file) != 4) {
+        (!data.empty() && std::fwrite(data.data(), 1, data.size(), file) != data.size()) ||
+        std::fwrite(check, 1, 4, file) != 4) {
         char message[kMessageSize];
         formatWriteError(message, sizeof message, errno);
         fail(message);

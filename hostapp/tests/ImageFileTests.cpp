@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "JPEG: "},
         Refusal{"JpegScanBomb",
                 [](const ScratchFolder&) { return fileBytes(std::string(KIVO_HOSTILE_IMAGES) + "/jpeg-scan-bomb.jpg"); },
-                "JPEG: more than 500 scans"},
+                "JPEG: more than 100 scans"},
         Refusal{"TruncatedPng", [](const ScratchFolder& f) { return cut(writtenPng(f), 0.5); }, "PNG: "},
         Refusal{"PngWithoutEnd",
                 [](const ScratchFolder& f) {

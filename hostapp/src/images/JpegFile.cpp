@@ -87,7 +87,7 @@ constexpr unsigned kMaxMarkerBytes = 65533;
 constexpr char kExifPrefix[] = "Exif\0";  // with its terminating zero: "Exif", two zeros
 constexpr size_t kExifPrefixBytes = sizeof kExifPrefix;
 
-constexpr int kMaxScans = 500;
+constexpr int kMaxScans = 100;
 
 void onJpegProgress(j_common_ptr info) {
     auto* state = reinterpret_cast<JpegErrorState*>(info->err);

@@ -215,6 +215,18 @@ TEST(GreyFiles, AreDeliveredAsRgb) {
         }
 }
 
+// A grey profile does not describe the RGB samples made of its image.
+TEST(GreyFiles, LoseTheirGreyProfileAsRgb) {
+    ScratchFolder folder;
+    Document grey = makeDocument(2, 1, 1, ColourSpace::Grey, false);
+    grey.metadata.iccProfile.assign(132, 0);
+    std::copy_n("GRAY", 4, grey.metadata.iccProfile.begin() + 16);
+    writeImageFile(folder.path("grey.tif"), grey, {});
+    EXPECT_TRUE(readImageFile(folder.path("grey.tif")).metadata.iccProfile.empty());
+    EXPECT_EQ(readImageFile(folder.path("grey.tif"), ReadOptions{true}).metadata.iccProfile,
+              grey.metadata.iccProfile);
+}
+
 // Asked to, the readers round 16-bit samples to the nearest 8-bit value;
 // CIELAB's signed a and b stay signed.
 TEST(SixteenBitFiles, AreRoundedToEightBitsWhenAsked) {

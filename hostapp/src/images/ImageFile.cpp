@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "images/Formats.h"
 #include "images/ReplaceFile.h"
@@ -20,24 +21,70 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-bool startsWith(const unsigned char* bytes, size_t count, const char* signature, size_t length) {
-    return count >= length && std::memcmp(bytes, signature, length) == 0;
-}
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-Document readByFormat(std::FILE* file, ImageFormat format, const ReadOptions& options) {
-    switch (format) {
-        case ImageFormat::Png:
-            return readPng(file, options);
-        case ImageFormat::Jpeg:
-            return readJpeg(file, options);
-        case ImageFormat::Tiff:
-            break;
-    }
-    return readTiff(file, options);
+// One file format: what it is called, its extensions, the signatures that
+// begin its files, what it can hold, and its reader and writer.
+struct FormatDescriptor {
+    ImageFormat format;
+    const char* name;
+    std::vector<std::string> extensions;  // lower case, the first one suggested
+    std::vector<std::string> signatures;
+    bool holdsCmyk, holdsLab, holdsTransparency;
+    Document (*read)(std::FILE* file, const ReadOptions& options);
+    void (*write)(std::FILE* file, const Document& document, const WriteOptions& options);
+};
+
+using namespace std::string_literals;
+
+const FormatDescriptor kFormats[] = {
+    {ImageFormat::Png, "PNG", {"png"}, {"\x89PNG\r\n\x1a\n"s}, false, false, true, readPng,
+     [](std::FILE* file, const Document& document, const WriteOptions& options) {
+         writePng(file, document, options.pngLevel);
+     }},
+    {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, {"\xff\xd8\xff"s}, true, false, false, readJpeg,
+     [](std::FILE* file, const Document& document, const WriteOptions& options) {
+         writeJpeg(file, document, options.jpegQuality);
+     }},
+    // Classic TIFF (42) and BigTIFF (43), little- and big-endian.
+    {ImageFormat::Tiff, "TIFF", {"tif", "tiff"}, {"II*\0"s, "MM\0*"s, "II+\0"s, "MM\0+"s}, true, true, true,
+     readTiff, [](std::FILE* file, const Document& document, const WriteOptions&) { writeTiff(file, document); }},
+};
+
+const FormatDescriptor& descriptor(ImageFormat format) {
+    for (const FormatDescriptor& each : kFormats)
+        if (each.format == format) return each;
+    return kFormats[0];
+}
+
+// "write .tif" or "write .jpg or .tif": the formats that can hold what this one cannot.
+std::string writeInstead(bool FormatDescriptor::*holds) {
+    std::string text;
+    for (const FormatDescriptor& each : kFormats)
+        if (each.*holds) text += (text.empty() ? "write ." : " or .") + each.extensions.front();
+    return text;
+}
+
+// "a, b or c".
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
+    return text;
+}
+
+std::string extensionList() {
+    std::vector<std::string> extensions;
+    for (const FormatDescriptor& each : kFormats)
+        for (const std::string& extension : each.extensions) extensions.push_back("." + extension);
+    return listed(extensions);
+}
+
+std::string formatNames() {
+    std::vector<std::string> names;
+    for (const FormatDescriptor& each : kFormats) names.emplace_back(each.name);
+    return listed(names);
 }
 
 }  // namespace
@@ -51,31 +98,19 @@ std::optional<ImageFormat> formatForPath(const std::string& path) {
     size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
     std::string extension = lowerCase(path.substr(dot + 1));
-    if (extension == "png") return ImageFormat::Png;
-    if (extension == "jpg" || extension == "jpeg") return ImageFormat::Jpeg;
-    if (extension == "tif" || extension == "tiff") return ImageFormat::Tiff;
+    for (const FormatDescriptor& each : kFormats)
+        if (std::find(each.extensions.begin(), each.extensions.end(), extension) != each.extensions.end())
+            return each.format;
     return std::nullopt;
 }
 
-std::string formatName(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Png:
-            return "PNG";
-        case ImageFormat::Jpeg:
-            return "JPEG";
-        case ImageFormat::Tiff:
-            break;
-    }
-    return "TIFF";
-}
+std::string formatName(ImageFormat format) { return descriptor(format).name; }
 
 std::optional<ImageFormat> formatForSignature(const unsigned char* bytes, size_t count) {
-    if (startsWith(bytes, count, "\x89PNG\r\n\x1a\n", 8)) return ImageFormat::Png;
-    if (startsWith(bytes, count, "\xff\xd8\xff", 3)) return ImageFormat::Jpeg;
-    // Classic TIFF (42) and BigTIFF (43), little- and big-endian.
-    if (startsWith(bytes, count, "II*\0", 4) || startsWith(bytes, count, "MM\0*", 4) ||
-        startsWith(bytes, count, "II+\0", 4) || startsWith(bytes, count, "MM\0+", 4))
-        return ImageFormat::Tiff;
+    for (const FormatDescriptor& each : kFormats)
+        for (const std::string& signature : each.signatures)
+            if (count >= signature.size() && std::memcmp(bytes, signature.data(), signature.size()) == 0)
+                return each.format;
     return std::nullopt;
 }
 
@@ -86,10 +121,10 @@ Document readImage(std::FILE* file, const std::string& name, const ReadOptions& 
         throw ImageError(name +
                          (std::ferror(file) ? ": cannot read: " + std::string(std::strerror(errno)) : ": empty file"));
     std::optional<ImageFormat> format = formatForSignature(signature, count);
-    if (!format) throw ImageError(name + ": not a PNG, JPEG or TIFF file");
+    if (!format) throw ImageError(name + ": not a " + formatNames() + " file");
     if (std::fseek(file, 0, SEEK_SET) != 0) throw ImageError(name + ": cannot read: " + std::strerror(errno));
     try {
-        Document document = readByFormat(file, *format, options);
+        Document document = descriptor(*format).read(file, options);
         if (document.colourSpace == ColourSpace::Grey && !options.keepGrey) return greyAsRgb(document);
         return document;
     } catch (const ImageError& error) {
@@ -109,14 +144,15 @@ Document readImageFile(const std::string& path, const ReadOptions& options) {
 }
 
 std::optional<std::string> whyFormatCannotHold(ImageFormat format, const Document& document) {
-    std::string name = formatName(format);
+    const FormatDescriptor& target = descriptor(format);
+    const std::string name = target.name;
     ColourSpace space = document.colourSpace;
-    if (format == ImageFormat::Png && (space == ColourSpace::CMYK || space == ColourSpace::Lab))
-        return name + " cannot hold a " + colourSpaceName(space) + " image; write .tif" +
-               (space == ColourSpace::CMYK ? " or .jpg" : "");
-    if (format == ImageFormat::Jpeg && space == ColourSpace::Lab) return name + " cannot hold a Lab image; write .tif";
-    if (format == ImageFormat::Jpeg && document.hasTransparency)
-        return name + " cannot hold transparency; write .png or .tif";
+    if (space == ColourSpace::CMYK && !target.holdsCmyk)
+        return name + " cannot hold a CMYK image; " + writeInstead(&FormatDescriptor::holdsCmyk);
+    if (space == ColourSpace::Lab && !target.holdsLab)
+        return name + " cannot hold a Lab image; " + writeInstead(&FormatDescriptor::holdsLab);
+    if (document.hasTransparency && !target.holdsTransparency)
+        return name + " cannot hold transparency; " + writeInstead(&FormatDescriptor::holdsTransparency);
     int32_t colour = space == ColourSpace::Grey ? 1 : space == ColourSpace::CMYK ? 4 : 3;
     if (document.colourPlanes() != colour)
         return "a " + colourSpaceName(space) + " image of " + std::to_string(document.colourPlanes()) +
@@ -126,22 +162,12 @@ std::optional<std::string> whyFormatCannotHold(ImageFormat format, const Documen
 
 void writeImage(std::FILE* file, ImageFormat format, const Document& document, const WriteOptions& options) {
     if (auto why = whyFormatCannotHold(format, document)) throw ImageError(*why);
-    switch (format) {
-        case ImageFormat::Png:
-            writePng(file, document, options.pngLevel);
-            return;
-        case ImageFormat::Jpeg:
-            writeJpeg(file, document, options.jpegQuality);
-            return;
-        case ImageFormat::Tiff:
-            writeTiff(file, document);
-            return;
-    }
+    descriptor(format).write(file, document, options);
 }
 
 void writeImageFile(const std::string& path, const Document& document, const WriteOptions& options) {
     std::optional<ImageFormat> format = formatForPath(path);
-    if (!format) throw ImageError(path + ": unknown image format; name it .png, .jpg, .jpeg, .tif or .tiff");
+    if (!format) throw ImageError(path + ": unknown image format; name it " + extensionList());
     if (auto why = whyFormatCannotHold(*format, document)) throw ImageError(path + ": " + *why);
     replaceFile(path, [&](std::FILE* file) { writeImage(file, *format, document, options); });
 }

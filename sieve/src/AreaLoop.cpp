@@ -10,12 +10,6 @@
 
 namespace kivo::sieve {
 
-void SieveHost::progress(int32_t done, int32_t total) const {
-    if (showProgress && record && record->progressProc) record->progressProc(done, total);
-}
-
-bool SieveHost::aborted() const { return abortable && record && record->abortProc && record->abortProc(); }
-
 namespace {
 
 int32_t nextArea(const ExtremumList& minima, const ExtremumList& maxima, uint8_t kind) {

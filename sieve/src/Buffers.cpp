@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kivo/framework/Workers.h"
 #include "kivo/sieve/Zones.h"
 #include "kivo/system/HugePages.h"
 
@@ -39,13 +40,25 @@ int16_t ExtremumList::grow() {
     return 0;
 }
 
+namespace {
+
+int32_t firstListCapacity(size_t pixels) { return static_cast<int32_t>(pixels / 4 + 1); }
+
+}  // namespace
+
+size_t SieveBuffers::bytesFor(int32_t planeColumns, int32_t planeRows, bool twoPass) {
+    const size_t n = static_cast<size_t>(planeColumns) * static_cast<size_t>(planeRows);
+    const size_t lists = 2 * sizeof(int32_t) * static_cast<size_t>(firstListCapacity(n));
+    return n * (1 + ZonePlane::kBytesPerPixel + (twoPass ? 2 : 0)) + lists;
+}
+
 int16_t SieveBuffers::allocate(const FilterRecord* record, int32_t planeColumns, int32_t planeRows, bool twoPass) {
     release();
     host = record;
     columns = planeColumns;
     rows = planeRows;
     const size_t n = static_cast<size_t>(columns) * static_cast<size_t>(rows);
-    const int32_t listCapacity = static_cast<int32_t>(n / 4 + 1);
+    const int32_t listCapacity = firstListCapacity(n);
     int16_t error = allocateWorkBuffer(record, n, plane);
     if (!error) error = allocateWorkBuffer(record, n * ZonePlane::kBytesPerPixel, zones);
     if (!error) system::adviseHugePages(zones.data, zones.size);  // the merges read the nodes at random
@@ -61,6 +74,18 @@ void SieveBuffers::release() {
     releaseWorkBuffers(host, plane, zones, pass0, pass1);
     minima.release();
     maxima.release();
+}
+
+int16_t SieveWorkers::allocate(const FilterRecord* record, int32_t planes, int32_t columns, int32_t rows,
+                               bool twoPass) {
+    buffers = std::vector<SieveBuffers>(
+        static_cast<size_t>(workerCount(planes, SieveBuffers::bytesFor(columns, rows, twoPass))));
+    for (SieveBuffers& worker : buffers)
+        if (int16_t error = worker.allocate(record, columns, rows, twoPass)) {
+            buffers.clear();
+            return error;
+        }
+    return 0;
 }
 
 }  // namespace kivo::sieve

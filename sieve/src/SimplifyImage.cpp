@@ -4,18 +4,19 @@
 #include <new>
 
 #include "kivo/framework/Effect.h"
+#include "kivo/framework/Workers.h"
 #include "kivo/sieve/Sieve.h"
 
 namespace kivo::sieve {
 
 namespace {
 
-uint8_t effectiveMode(uint8_t mode) {
-    return mode == kModeSmallBack || mode == kModeBand ? mode : kModeSinglePass;
-}
+uint8_t effectiveMode(uint8_t mode) { return isTwoPassMode(mode) ? mode : kModeSinglePass; }
+
+}  // namespace
 
 int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap& destination, const SieveRun& run,
-                   int16_t plane) {
+                   const SieveHost& host, int16_t plane) {
     const SieveSettings& s = run.settings;
     uint8_t* working = buffers.workingPlane();
     ZonePlane zones = buffers.zonePlane();
@@ -30,17 +31,17 @@ int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap
         return error;
 
     auto pass = [&](int32_t limit, uint8_t kind) {
-        return runAreaLoop(zones, buffers.minima, buffers.maxima, buffers.neighbours, limit, kind, run.host);
+        return runAreaLoop(zones, buffers.minima, buffers.maxima, buffers.neighbours, limit, kind, host);
     };
     const uint8_t mode = effectiveMode(s.mode);
     if (mode == kModeSinglePass) {
         if (int16_t error = pass(s.area, s.kind)) return error;
         renderZones(zones, destination, plane);
-        return run.host.aborted() ? kResultCancelled : 0;
+        return host.aborted() ? kResultCancelled : 0;
     }
     if (int16_t error = pass(s.smallArea, s.smallKind)) return error;
     renderZones(zones, buffers.pass0.data);
-    if (run.host.aborted()) return kResultCancelled;
+    if (host.aborted()) return kResultCancelled;
     if (int16_t error = pass(s.area, s.kind)) return error;
     renderZones(zones, buffers.pass1.data);
     if (mode == kModeSmallBack)
@@ -49,8 +50,10 @@ int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap
         run.bandWriter(destination, buffers.pass1.data, buffers.pass0.data, plane);
     else
         combineBand(destination, buffers.pass1.data, buffers.pass0.data, plane);
-    return run.host.aborted() ? kResultCancelled : 0;
+    return host.aborted() ? kResultCancelled : 0;
 }
+
+namespace {
 
 // Planes from `from` on of every pixel, source to destination.
 void copyPlanesFrom(const PixelMap& source, const PixelMap& destination, int32_t from) {
@@ -72,16 +75,21 @@ void copyPlanesFrom(const PixelMap& source, const PixelMap& destination, int32_t
 int16_t runSieve(const PixelMap& source, const PixelMap& destination, const SieveRun& run) {
     const int32_t rows = mapRows(source), columns = mapColumns(source);
     if (rows > 0 && columns > 0 && run.planeCount > 0) {
-        const uint8_t mode = effectiveMode(run.settings.mode);
-        SieveBuffers buffers;
-        if (int16_t error = buffers.allocate(run.host.record, columns, rows, mode != kModeSinglePass)) return error;
+        SieveWorkers workers;
         try {
-            for (int32_t p = run.firstPlane; p < run.firstPlane + run.planeCount; ++p)
-                if (int16_t error = sievePlane(buffers, source, destination, run, static_cast<int16_t>(p)))
-                    return error;
+            if (int16_t error =
+                    workers.allocate(run.host.record, run.planeCount, columns, rows, isTwoPassMode(run.settings.mode)))
+                return error;
         } catch (const std::bad_alloc&) {
             return kResultOutOfMemory;
         }
+        const int16_t error = runWorkers(run.host, workers.count(), run.planeCount,
+                                         [&](int32_t task, int32_t worker, const SieveHost& host) {
+                                             return sievePlane(workers.buffers[static_cast<size_t>(worker)], source,
+                                                               destination, run, host,
+                                                               static_cast<int16_t>(run.firstPlane + task));
+                                         });
+        if (error) return error;
     }
     if (run.copyOtherPlanes && rows > 0 && columns > 0) copyPlanesFrom(source, destination, run.planeCount);
     return 0;

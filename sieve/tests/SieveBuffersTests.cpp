@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SieveTestSupport.h"
+#include "kivo/testing/WorkerCap.h"
 
 namespace kivo::testing {
 namespace {
@@ -34,6 +35,7 @@ TEST(SieveBuffers, HostAndHeapGiveTheSameResult) {
 }
 
 TEST(SieveBuffers, CancelReturns128AndReleasesEverythingAtEveryPoll) {
+    const WorkerCap sequential(1);  // one worker: the host polled after every step
     for (uint8_t mode : {'l', 's'}) {
         int polls = 0;
         {

@@ -23,26 +23,27 @@ struct LevelSets {
     }
 };
 
+// The level sets of all planes are obtained first, then the planes are
+// sieved on as many workers as may run, each with its own sieve buffers.
 int16_t sieveEveryPlane(const PixelMap& source, const FilterRecord* host, const ZoneRun& run, int32_t planes,
                         LevelSets& sets) {
     const int32_t rows = mapRows(source), columns = mapColumns(source);
     const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(columns);
-    const sieve::SieveHost sieveHost{host, true, true};
-    sieve::SieveBuffers buffers;
-    if (int16_t error = buffers.allocate(host, columns, rows, false)) return error;
+    sieve::SieveWorkers workers;
     try {
-        for (int32_t plane = 0; plane < planes; ++plane) {
-            for (HeldBuffer& level : sets.levels[plane])
-                if (int16_t error = level.allocate(host, n)) return error;
-            if (sieveHost.aborted()) return kResultCancelled;
-            if (int16_t error = sieveLevels(buffers, source, static_cast<int16_t>(plane), run.areas, sieveHost,
-                                            sets.planesOf(plane)))
-                return error;
-        }
+        if (int16_t error = workers.allocate(host, planes, columns, rows, false)) return error;
     } catch (const std::bad_alloc&) {
         return kResultOutOfMemory;
     }
-    return 0;
+    for (int32_t plane = 0; plane < planes; ++plane)
+        for (HeldBuffer& level : sets.levels[plane])
+            if (int16_t error = level.allocate(host, n)) return error;
+    return runWorkers(sieve::SieveHost{host, true, true}, workers.count(), planes,
+                      [&](int32_t plane, int32_t worker, const sieve::SieveHost& sieveHost) -> int16_t {
+                          if (sieveHost.aborted()) return kResultCancelled;
+                          return sieveLevels(workers.buffers[static_cast<size_t>(worker)], source,
+                                             static_cast<int16_t>(plane), run.areas, sieveHost, sets.planesOf(plane));
+                      });
 }
 
 // Every pixel's zone, column-major, from the outer level of each plane.

@@ -6,6 +6,7 @@
 #include "kivo/framework/Module.h"
 #include "kivo/testing/LoadedModule.h"
 #include "kivo/testing/TestHost.h"
+#include "kivo/testing/WorkerCap.h"
 
 namespace kivo::testing {
 namespace {
@@ -177,6 +178,7 @@ TEST_F(BandedModule, MultichannelIsRefusedUnchanged) {
 // Cancel at any poll and failure at any allocation: the code comes back,
 // the image is untouched and no buffer is left.
 TEST_F(BandedModule, CancelAndAllocationFailureLeaveTheImageAndNoBuffer) {
+    const WorkerCap sequential(1);  // one worker: the host polled after every step
     int polls = 0, allocations = 0;
     {
         TestHost host;
@@ -205,6 +207,7 @@ TEST_F(BandedModule, CancelAndAllocationFailureLeaveTheImageAndNoBuffer) {
 
 // The memory check budgets 31 bytes per pixel for the effect's own work.
 TEST_F(BandedModule, WorkMemoryStaysWithinTheMemoryChecksEstimate) {
+    const WorkerCap sequential(1);  // each further worker takes only what free memory holds
     TestHost host;
     TestImage image = picture(kNothingRemoved);
     ASSERT_EQ(run(image, host, "108,4,1,3,10;"), 0);

@@ -39,12 +39,13 @@ int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview
 
 int16_t RadialBlur::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                             const PreviewInfo* previewInfo, int32_t) {
-    if (colourPlaneCount(source->imageMode, 0) == 0) return kResultUnsupportedMode;
+    const int32_t planes = colourPlaneCount(source->imageMode, 0);
+    if (planes == 0) return kResultUnsupportedMode;
     RingCopies copies;
     if (int16_t error = copies.make(record, *source, preview, previewInfo)) return error;
     for (int ring = 1; ring < kRings; ++ring) {
         if (int16_t error = blurPass(record, copies.work.map, preview)) return error;
-        copyRing(*destination, copies.work.map, copies.mask.map, ring);
+        copyRing(*destination, copies.work.map, copies.mask.map, ring, {0, planes});
     }
     return 0;
 }

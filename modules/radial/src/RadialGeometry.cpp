@@ -52,9 +52,8 @@ void radialMask(const PixelMap& mask, bool preview, const PreviewInfo* previewIn
     }
 }
 
-void copyRing(const PixelMap& destination, const PixelMap& source, const PixelMap& mask, int ring) {
+void copyRing(const PixelMap& destination, const PixelMap& source, const PixelMap& mask, int ring, PlaneRange planes) {
     const Ring band = kRingBands[ring];
-    const int32_t planes = colourPlaneCount(source.imageMode, 0);
     const int32_t rows = mapRows(source), columns = mapColumns(source);
     for (int32_t r = 0; r < rows; ++r) {
         const uint8_t* in = mapBytes(source) + static_cast<ptrdiff_t>(r) * source.rowStride;
@@ -62,8 +61,8 @@ void copyRing(const PixelMap& destination, const PixelMap& source, const PixelMa
         uint8_t* out = mapBytes(destination) + static_cast<ptrdiff_t>(r) * destination.rowStride;
         for (int32_t c = 0; c < columns; ++c) {
             if (!band.contains(weight[static_cast<ptrdiff_t>(c) * mask.pixelStride])) continue;
-            std::copy_n(in + static_cast<ptrdiff_t>(c) * source.pixelStride, planes,
-                        out + static_cast<ptrdiff_t>(c) * destination.pixelStride);
+            std::copy_n(in + static_cast<ptrdiff_t>(c) * source.pixelStride + planes.first, planes.count,
+                        out + static_cast<ptrdiff_t>(c) * destination.pixelStride + planes.first);
         }
     }
 }

@@ -46,8 +46,13 @@ inline constexpr Ring kRingBands[kRings] = {{255, 198}, {202, 148}, {152, 123}, 
 // Writes the truncated weight into every plane of every pixel of mask.
 void radialMask(const PixelMap& mask, bool preview, const PreviewInfo* previewInfo);
 
-// Copies the colour planes of the pixels of source whose mask value (plane 0)
-// lies in ring `ring` into destination.
-void copyRing(const PixelMap& destination, const PixelMap& source, const PixelMap& mask, int ring);
+// Planes first … first + count − 1 of a pixel.
+struct PlaneRange {
+    int32_t first, count;
+};
+
+// Copies the planes of the pixels of source whose mask value (plane 0) lies
+// in ring `ring` into destination.
+void copyRing(const PixelMap& destination, const PixelMap& source, const PixelMap& mask, int ring, PlaneRange planes);
 
 }  // namespace kivo::radial

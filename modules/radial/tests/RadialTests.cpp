@@ -8,6 +8,7 @@
 #include "RadialGeometry.h"
 #include "kivo/testing/LoadedModule.h"
 #include "kivo/testing/TestHost.h"
+#include "kivo/testing/WorkerCap.h"
 
 namespace kivo::testing {
 namespace {
@@ -29,7 +30,7 @@ TEST(RadialWeight, RingsOverlapAndTheHigherRingWinsInCopyRing) {
     PixelMap out = destination.map(), in = source.map(), weights = mask.map();
     for (int ring = 1; ring < radial::kRings; ++ring) {
         source.fill(static_cast<uint8_t>(ring * 10));
-        radial::copyRing(out, in, weights, ring);
+        radial::copyRing(out, in, weights, ring, {0, 3});
     }
     EXPECT_EQ(destination.at(0, 0, 0), 10);  // band 0 and 1: ring 1
     EXPECT_EQ(destination.at(0, 1, 0), 0);   // centre only: untouched
@@ -198,6 +199,7 @@ TEST_F(RadialModule, MultichannelIsRefusedUnchanged) {
 }
 
 TEST_F(RadialModule, CancelAndAllocationFailureReleaseEveryBuffer) {
+    const WorkerCap sequential(1);  // one worker: the host polled after every step
     EffectHandle effect = module.create("Radial Simplifier", 30, 20);
     loadSettings(*effect, "108,109,109,800,8;");
     for (int at : {1, 3, 10}) {

@@ -7,6 +7,7 @@
 #include "kivo/sieve/Sieve.h"
 #include "kivo/testing/LoadedModule.h"
 #include "kivo/testing/TestHost.h"
+#include "kivo/testing/WorkerCap.h"
 
 namespace kivo::testing {
 namespace {
@@ -141,6 +142,7 @@ TEST_F(SimplifyModule, MultichannelIsRefusedUnchanged) {
 }
 
 TEST_F(SimplifyModule, CancelThroughTheHostReleasesEveryBuffer) {
+    const WorkerCap sequential(1);  // one worker: the host polled after every step
     EffectHandle two = module.create("Simplifier Two", 30, 24);
     loadSettings(*two, "115,109,109,50,3;");
     for (int at : {1, 2, 5}) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "kivo/framework/Workers.h"
 #include "kivo/pluginapi/PluginApi.h"
 #include "kivo/sieve/Zones.h"
 
@@ -54,14 +55,7 @@ void renderZones(const ZonePlane& zones, uint8_t* plane);
 void renderZones(const ZonePlane& zones, const PixelMap& destination, int16_t plane);
 
 // How the area loop reports progress and polls the host's abort test.
-struct SieveHost {
-    const FilterRecord* record = nullptr;
-    bool showProgress = false;
-    bool abortable = false;
-
-    void progress(int32_t done, int32_t total) const;
-    bool aborted() const;
-};
+using SieveHost = RunHost;
 
 // The area loop of one pass: repeats sieveStep at the smallest area that still
 // has an extremum (for 'o' the maxima's, for 'c' the minima's, otherwise the
@@ -82,6 +76,9 @@ struct SieveSettings {
     int32_t smallArea = 0;           // small pass limit; ≥ 1 switches the pre-pass on
 };
 
+// Modes 's' and 'b' run two passes; every other letter runs as 'l'.
+inline bool isTwoPassMode(uint8_t mode) { return mode == kModeSmallBack || mode == kModeBand; }
+
 // Writes plane `plane` of destination from the pass-1 and pass-0 renderings
 // in mode 'b'.
 using BandWriter =
@@ -97,9 +94,16 @@ struct SieveRun {
     BandWriter bandWriter;           // empty: 128 + (P0 − P1) / 2
 };
 
+// The sieve of plane `plane` alone, with the run's settings and band writer,
+// in buffers allocated for the plane's size; reports and polls through host.
+// Answers 0, −108 or −128.
+int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap& destination, const SieveRun& run,
+                   const SieveHost& host, int16_t plane);
+
 // The sieve of the planes a run names, source to destination (they may be the
-// same buffer). Answers 0, −108, −128 or the host's allocate error; every work
-// buffer is released before it returns.
+// same buffer), the planes on as many workers as workerCount allows, each
+// with its own SieveBuffers. Answers 0, −108, −128 or the host's allocate
+// error; every work buffer is released before it returns.
 int16_t runSieve(const PixelMap& source, const PixelMap& destination, const SieveRun& run);
 
 // The simplifiers' entry point: every colour plane of the image mode (−30101 when it

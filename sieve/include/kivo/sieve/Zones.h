@@ -184,12 +184,26 @@ struct SieveBuffers {
     SieveBuffers& operator=(const SieveBuffers&) = delete;
     ~SieveBuffers() { release(); }
 
+    // The bytes allocate obtains at first (the extremum lists may grow).
+    static size_t bytesFor(int32_t planeColumns, int32_t planeRows, bool twoPass);
     // Answers 0, −108 or the host's allocate error; on failure nothing is held.
     int16_t allocate(const FilterRecord* record, int32_t planeColumns, int32_t planeRows, bool twoPass);
     void release();
 
     ZonePlane zonePlane() { return ZonePlane(zones.data, columns, rows); }
     uint8_t* workingPlane() { return plane.data; }
+};
+
+// The buffers of the workers that sieve the planes of one run, one
+// SieveBuffers each, obtained on the calling thread before they start.
+struct SieveWorkers {
+    std::vector<SieveBuffers> buffers;
+
+    // As many workers as workerCount allows for `planes` planes of
+    // columns × rows. Answers 0, −108 or the host's allocate error; on
+    // failure nothing is held.
+    int16_t allocate(const FilterRecord* record, int32_t planes, int32_t columns, int32_t rows, bool twoPass);
+    int32_t count() const { return static_cast<int32_t>(buffers.size()); }
 };
 
 }  // namespace kivo::sieve

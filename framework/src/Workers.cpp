@@ -1,0 +1,183 @@
+#include "kivo/framework/Workers.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "kivo/system/PhysicalMemory.h"
+
+namespace kivo {
+
+namespace detail {
+
+// What the calling thread and the workers of one run share.
+struct WorkerMeeting {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<std::pair<int32_t, int32_t>> reports;  // progress not yet passed on, oldest first
+    int32_t running = 0;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> stop{false};  // a task failed: start no more
+    std::atomic<int32_t> nextTask{0};
+    std::vector<int16_t> answers;  // per task
+};
+
+}  // namespace detail
+
+namespace {
+
+// How often the calling thread passes progress on and polls the abort test.
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
+
+int32_t processorsAvailable() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return static_cast<int32_t>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+// KIVO_THREADS as a cap, or 0 when it sets none.
+int32_t threadsCap() {
+    const char* text = std::getenv(kThreadsVariable);
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 1) return 0;
+    return static_cast<int32_t>(std::min<long>(value, INT32_MAX));
+}
+
+int16_t runGuarded(const WorkerTask& task, int32_t index, int32_t worker, const RunHost& host) {
+    try {
+        return task(index, worker, host);
+    } catch (const std::bad_alloc&) {
+        return kResultOutOfMemory;
+    }
+}
+
+void work(detail::WorkerMeeting& meeting, const WorkerTask& task, int32_t tasks, int32_t worker,
+          const RunHost& host) {
+    for (;;) {
+        if (meeting.stop.load() || meeting.cancel.load()) break;
+        const int32_t index = meeting.nextTask.fetch_add(1);
+        if (index >= tasks) break;
+        const int16_t answer = runGuarded(task, index, worker, host);
+        meeting.answers[static_cast<size_t>(index)] = answer;
+        if (answer != 0) meeting.stop.store(true);
+    }
+    std::lock_guard<std::mutex> lock(meeting.mutex);
+    if (--meeting.running == 0) meeting.ended.notify_one();
+}
+
+// The calling thread's part: passes the workers' progress on and polls the
+// abort test until every worker has ended, then once more.
+void wait(detail::WorkerMeeting& meeting, const RunHost& host) {
+    std::vector<std::pair<int32_t, int32_t>> batch;
+    std::unique_lock<std::mutex> lock(meeting.mutex);
+    for (;;) {
+        const bool ended = meeting.ended.wait_for(lock, kPollInterval, [&] { return meeting.running == 0; });
+        batch.swap(meeting.reports);
+        lock.unlock();
+        for (auto [done, total] : batch) host.progress(done, total);
+        batch.clear();
+        if (!meeting.cancel.load() && host.aborted()) meeting.cancel.store(true);
+        lock.lock();
+        if (ended && meeting.reports.empty()) return;
+    }
+}
+
+}  // namespace
+
+void RunHost::progress(int32_t done, int32_t total) const {
+    if (!showProgress || !record || !record->progressProc) return;
+    if (!meeting) {
+        record->progressProc(done, total);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(meeting->mutex);
+    meeting->reports.emplace_back(done, total);
+}
+
+bool RunHost::aborted() const {
+    if (!abortable) return false;
+    if (meeting) return meeting->cancel.load();
+    return record && record->abortProc && record->abortProc();
+}
+
+int32_t workerCount(int32_t tasks, size_t bytesPerWorker) {
+    if (tasks <= 1) return 1;
+    int32_t workers = std::min(tasks, processorsAvailable());
+    if (const int32_t cap = threadsCap()) workers = std::min(workers, cap);
+    if (workers > 1 && bytesPerWorker > 0) {
+        const uint64_t holds = system::physicalMemory().available / bytesPerWorker;
+        workers = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(workers), std::max<uint64_t>(holds, 1)));
+    }
+    return workers;
+}
+
+int16_t runWorkers(const RunHost& host, int32_t workers, int32_t tasks, const WorkerTask& task) {
+    if (tasks <= 0) return 0;
+    workers = std::clamp(workers, 1, tasks);
+    if (workers == 1) {
+        for (int32_t index = 0; index < tasks; ++index)
+            if (int16_t answer = runGuarded(task, index, 0, host)) return answer;
+        return 0;
+    }
+    detail::WorkerMeeting meeting;
+    meeting.answers.assign(static_cast<size_t>(tasks), 0);
+    RunHost workerHost = host;
+    workerHost.meeting = &meeting;
+    std::vector<std::thread> threads;
+    int16_t startError = 0;
+    meeting.running = workers;
+    try {
+        threads.reserve(static_cast<size_t>(workers));
+        for (int32_t worker = 0; worker < workers; ++worker)
+            threads.emplace_back(work, std::ref(meeting), std::cref(task), tasks, worker, std::cref(workerHost));
+    } catch (const std::exception&) {  // no thread, or no memory for one
+        startError = kResultOutOfMemory;
+        meeting.stop.store(true);
+        std::lock_guard<std::mutex> lock(meeting.mutex);
+        meeting.running -= workers - static_cast<int32_t>(threads.size());
+    }
+    wait(meeting, host);
+    for (std::thread& thread : threads) thread.join();
+    if (meeting.cancel.load()) return kResultCancelled;
+    for (int16_t answer : meeting.answers)
+        if (answer != 0) return answer;
+    return startError;
+}
+
+RowBands RowBands::split(int32_t rows, int32_t unit, int32_t minimumRows, int32_t limit) {
+    RowBands bands;
+    bands.rows = std::max(rows, 0);
+    bands.unit = std::max(unit, 1);
+    const int32_t units = (bands.rows + bands.unit - 1) / bands.unit;
+    const int32_t unitsPerBand = std::max((std::max(minimumRows, 1) + bands.unit - 1) / bands.unit, 1);
+    bands.count = std::clamp(units / unitsPerBand, 1, std::max(limit, 1));
+    return bands;
+}
+
+int32_t RowBands::first(int32_t band) const {
+    const int64_t units = (rows + unit - 1) / unit;
+    return static_cast<int32_t>(std::min<int64_t>(rows, units * band / count * unit));
+}
+
+void forEachRowBand(int32_t rows, const std::function<void(int32_t first, int32_t end)>& visit) {
+    const RowBands possible = RowBands::split(rows, 1, kMinimumBandRows, INT32_MAX);
+    const RowBands bands = RowBands::split(rows, 1, kMinimumBandRows, workerCount(possible.count, 0));
+    runWorkers(RunHost{}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost&) {
+        visit(bands.first(band), bands.first(band + 1));
+        return int16_t{0};
+    });
+}
+
+}  // namespace kivo

@@ -1,7 +1,10 @@
 #include "kivo/separable/LinePass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#include "kivo/framework/Workers.h"
 
 namespace kivo {
 
@@ -11,17 +14,45 @@ size_t TapLines::scratchBytes(const PixelMap& map, PassDirection direction, int3
     return static_cast<size_t>(n) * static_cast<size_t>(lineBytes(map));
 }
 
-TapLines::TapLines(const PixelMap& map, PassDirection direction, int32_t n, uint8_t* scratch)
+size_t TapLines::haloBytes(const PixelMap& map, PassDirection direction, int32_t n) {
+    if (direction == PassDirection::alongRows) return 0;
+    return static_cast<size_t>(n - 1) * static_cast<size_t>(lineBytes(map));
+}
+
+TapLines::TapLines(const PixelMap& map, PassDirection direction, int32_t n, uint8_t* scratch, int32_t first,
+                   int32_t end, const uint8_t* halo)
     : map_(map),
       direction_(direction),
       n_(n),
       half_((n - 1) / 2),
       rows_(mapRows(map)),
       lineBytes_(static_cast<size_t>(lineBytes(map))),
-      scratch_(scratch) {}
+      scratch_(scratch),
+      first_(first),
+      end_(end < 0 ? mapRows(map) : end),
+      halo_(halo),
+      copiedRows_(first) {}
 
-const uint8_t* TapLines::ringRow(int32_t r) const {
-    return scratch_ + static_cast<size_t>(std::clamp(r, 0, rows_ - 1) % n_) * lineBytes_;
+// The halo holds rows first − h … first − 1, then rows end … end + h − 1;
+// rows outside the map are never read from it (the row index is clamped).
+void TapLines::copyHalo(const PixelMap& map, PassDirection direction, int32_t n, int32_t first, int32_t end,
+                        uint8_t* halo) {
+    if (direction == PassDirection::alongRows) return;
+    const int32_t half = (n - 1) / 2, rows = mapRows(map);
+    const size_t line = static_cast<size_t>(lineBytes(map));
+    for (int32_t i = 0; i < half; ++i) {
+        if (const int32_t above = first - half + i; above >= 0)
+            std::memcpy(halo + static_cast<size_t>(i) * line, mapRow(map, above), line);
+        if (const int32_t below = end + i; below < rows)
+            std::memcpy(halo + static_cast<size_t>(half + i) * line, mapRow(map, below), line);
+    }
+}
+
+const uint8_t* TapLines::originalRow(int32_t r) const {
+    r = std::clamp(r, 0, rows_ - 1);
+    if (r < first_) return halo_ + static_cast<size_t>(r - (first_ - half_)) * lineBytes_;
+    if (r >= end_) return halo_ + static_cast<size_t>(half_ + r - end_) * lineBytes_;
+    return scratch_ + static_cast<size_t>(r % n_) * lineBytes_;
 }
 
 const uint8_t* const* TapLines::forRow(int32_t y) {
@@ -32,10 +63,10 @@ const uint8_t* const* TapLines::forRow(int32_t y) {
     }
     // The window of row y reaches row y + h; rows enter the ring before any
     // of them is overwritten, and leave it when no window needs them.
-    for (const int32_t last = std::min(y + half_, rows_ - 1); copiedRows_ <= last; ++copiedRows_)
+    for (const int32_t last = std::min(y + half_, end_ - 1); copiedRows_ <= last; ++copiedRows_)
         std::memcpy(scratch_ + static_cast<size_t>(copiedRows_ % n_) * lineBytes_, mapRow(map_, copiedRows_),
                     lineBytes_);
-    for (int32_t k = 0; k < n_; ++k) taps_[k] = ringRow(y + k - half_);
+    for (int32_t k = 0; k < n_; ++k) taps_[k] = originalRow(y + k - half_);
     return taps_.data();
 }
 
@@ -51,38 +82,76 @@ void TapLines::layOutPaddedRow(int32_t y) {
     for (int32_t k = 0; k < half_; ++k, out += pixel) std::memcpy(out, last, pixel);
 }
 
-namespace detail {
+namespace {
 
-int16_t beginPass(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
-                  size_t scratchBytes, WorkBuffer& scratch, int32_t& planes) {
-    planes = colourPlaneCount(source.imageMode, 0);
+// Only the colour planes of a line written into scratch are stored; the
+// others keep their bytes.
+void storeColourPlanes(const PixelMap& destination, int32_t planes, const uint8_t* scratchLine, int32_t y) {
+    const int32_t pixel = destination.pixelStride;
+    uint8_t* row = mapRow(destination, y);
+    const int32_t columns = mapColumns(destination);
+    for (int32_t x = 0; x < columns; ++x)
+        for (int32_t p = 0; p < planes; ++p)
+            row[static_cast<ptrdiff_t>(x) * pixel + p] = scratchLine[static_cast<ptrdiff_t>(x) * pixel + p];
+}
+
+// One band's work memory: tap lines, the pass's extra scratch, the line of a
+// pixel with planes beyond the colour planes, the halo.
+struct BandScratch {
+    size_t taps, extra, line, halo;
+    size_t total() const { return taps + extra + line + halo; }
+};
+
+}  // namespace
+
+int16_t runPass(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
+                PassDirection direction, int32_t n, size_t extraScratch, const RowFilter& filterRow,
+                int32_t bandUnit) {
+    const int32_t planes = colourPlaneCount(source.imageMode, 0);
     if (planes == 0) return kResultUnsupportedMode;
-    const size_t line = planes < source.pixelStride ? static_cast<size_t>(lineBytes(source)) : 0;
-    if (int16_t error = allocateWorkBuffer(record, scratchBytes + line, scratch); error != 0) return error;
+    const int32_t rows = mapColumns(destination) > 0 ? std::max(mapRows(destination), 0) : 0;
+    BandScratch layout{TapLines::scratchBytes(destination, direction, n), extraScratch,
+                       planes < source.pixelStride ? static_cast<size_t>(lineBytes(source)) : 0,
+                       TapLines::haloBytes(destination, direction, n)};
+    // A band along columns reads h rows beyond each end: no shorter than its window.
+    const int32_t shortestBand = std::max(kMinimumBandRows, direction == PassDirection::alongColumns ? n : 1);
+    const RowBands possible = RowBands::split(rows, bandUnit, shortestBand, INT32_MAX);
+    const RowBands bands =
+        RowBands::split(rows, bandUnit, shortestBand, workerCount(possible.count, layout.total()));
+    if (bands.count == 1) layout.halo = 0;
+
+    // One block for all bands, each band's share starting on a cache line of its own.
+    constexpr size_t kCacheLine = 64;
+    const size_t share = (layout.total() + kCacheLine - 1) / kCacheLine * kCacheLine;
+    WorkBuffer scratch;
+    if (int16_t error = allocateWorkBuffer(record, share * static_cast<size_t>(bands.count), scratch)) return error;
     if (destination.data != source.data)
         copyBytes(destination.data, source.data,
                   static_cast<size_t>(source.rowStride) * static_cast<size_t>(std::max(mapRows(source), 0)));
-    return 0;
-}
+    auto scratchOf = [&](int32_t band) { return scratch.data + share * static_cast<size_t>(band); };
+    auto haloOf = [&](int32_t band) { return scratchOf(band) + layout.taps + layout.extra + layout.line; };
+    if (bands.count > 1)
+        for (int32_t band = 0; band < bands.count; ++band)
+            TapLines::copyHalo(destination, direction, n, bands.first(band), bands.first(band + 1), haloOf(band));
 
-uint8_t* outputLine(const PixelMap& destination, int32_t planes, uint8_t* scratchLine, int32_t y) {
-    return planes < destination.pixelStride ? scratchLine : mapRow(destination, y);
+    std::atomic<int32_t> finished{0};
+    const int16_t result = runWorkers(
+        RunHost{record, true, false}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost& host) {
+            const int32_t first = bands.first(band), end = bands.first(band + 1);
+            uint8_t* base = scratchOf(band);
+            TapLines taps(destination, direction, n, base, first, end, haloOf(band));
+            uint8_t* extra = base + layout.taps;
+            uint8_t* scratchLine = extra + layout.extra;
+            const bool everyPlane = planes >= destination.pixelStride;
+            for (int32_t y = first; y < end; ++y) {
+                filterRow(taps.forRow(y), y, everyPlane ? mapRow(destination, y) : scratchLine, extra);
+                if (!everyPlane) storeColourPlanes(destination, planes, scratchLine, y);
+                host.progress(finished.fetch_add(1), rows);
+            }
+            return int16_t{0};
+        });
+    releaseWorkBuffer(record, scratch);
+    return result;
 }
-
-void finishRow(const FilterRecord* record, const PixelMap& destination, int32_t planes,
-               const uint8_t* scratchLine, int32_t y) {
-    const int32_t pixel = destination.pixelStride;
-    if (planes < pixel) {
-        // Only the colour planes are written; the others keep their bytes.
-        uint8_t* row = mapRow(destination, y);
-        const int32_t columns = mapColumns(destination);
-        for (int32_t x = 0; x < columns; ++x)
-            for (int32_t p = 0; p < planes; ++p)
-                row[static_cast<ptrdiff_t>(x) * pixel + p] = scratchLine[static_cast<ptrdiff_t>(x) * pixel + p];
-    }
-    if (record && record->progressProc) record->progressProc(y, mapRows(destination));
-}
-
-}  // namespace detail
 
 }  // namespace kivo

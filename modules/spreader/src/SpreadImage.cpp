@@ -97,7 +97,8 @@ int16_t spreadColumns(const FilterRecord* record, const PixelMap& source, const 
         return runPass(record, source, destination, PassDirection::alongColumns, n, (n + 1) * count,
                        [&](const uint8_t* const* taps, int32_t y, uint8_t* line, uint8_t* extra) {
                            alongColumns(taps, y, n, count, extra, extra + n * count, line, op);
-                       });
+                       },
+                       n);  // a band starts a block of the running extremum
     });
 }
 

@@ -4,6 +4,7 @@
 // call, and (from TestImage.h) images held in plain vectors.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,8 @@ public:
     void withoutBufferServices() { record_.bufferProcs = nullptr; }
     // The abort test answers true from its n-th poll on (1 = the first).
     void abortAtPoll(int n) { abortAt_ = n; }
+    // The abort test answers true once flag is raised (from any thread).
+    void abortWhenRaised(const std::atomic<bool>& flag) { abortFlag_ = &flag; }
     // The allocate service fails with error from the n-th allocation on.
     void failAllocation(int n, int16_t error) { failAt_ = n, failError_ = error; }
     void setImage(int rows, int columns) {
@@ -105,6 +108,7 @@ private:
     static uint8_t abort() {
         TestHost& h = *current();
         ++h.polls_;
+        if (h.abortFlag_ && h.abortFlag_->load()) return 1;
         return h.abortAt_ > 0 && h.polls_ >= h.abortAt_;
     }
     static void progress(int32_t done, int32_t total) { current()->progress_.emplace_back(done, total); }
@@ -120,6 +124,7 @@ private:
     size_t bytes_ = 0;
     size_t peakBytes_ = 0;
     int abortAt_ = 0;
+    const std::atomic<bool>* abortFlag_ = nullptr;
     int polls_ = 0;
     std::vector<std::pair<int32_t, int32_t>> progress_;
 };

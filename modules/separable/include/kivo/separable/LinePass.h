@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "kivo/framework/Effect.h"
 #include "kivo/framework/ImageHelpers.h"
@@ -33,70 +34,61 @@ inline uint8_t* mapRow(const PixelMap& map, int32_t y) {
 }
 inline int32_t lineBytes(const PixelMap& map) { return mapColumns(map) * map.pixelStride; }
 
-// The tap lines of the output rows of a pass over map (1 ≤ n ≤ kMaxTaps),
-// taken from private copies in scratch memory of scratchBytes. forRow is
-// called for the rows in order, 0, 1, 2 …, each before that row of map is
-// overwritten.
+// The tap lines of the output rows first … end − 1 of a pass over map
+// (1 ≤ n ≤ kMaxTaps), taken from private copies in scratch memory of
+// scratchBytes. forRow is called for those rows in order, each before that
+// row of map is overwritten. Along columns, a band that does not cover the
+// whole map reads the rows next to it, which other bands overwrite, from a
+// halo: haloBytes of the h rows above it and the h rows below it, copied by
+// copyHalo before any band starts.
 class TapLines {
 public:
     static size_t scratchBytes(const PixelMap& map, PassDirection direction, int32_t n);
+    static size_t haloBytes(const PixelMap& map, PassDirection direction, int32_t n);
 
-    TapLines(const PixelMap& map, PassDirection direction, int32_t n, uint8_t* scratch);
+    TapLines(const PixelMap& map, PassDirection direction, int32_t n, uint8_t* scratch, int32_t first = 0,
+             int32_t end = -1, const uint8_t* halo = nullptr);
+    static void copyHalo(const PixelMap& map, PassDirection direction, int32_t n, int32_t first, int32_t end,
+                         uint8_t* halo);
 
     // The n tap lines of output row y; valid until the next call.
     const uint8_t* const* forRow(int32_t y);
 
 private:
     void layOutPaddedRow(int32_t y);
-    // The ring's copy of original row r, the row index clamped into the map.
-    const uint8_t* ringRow(int32_t r) const;
+    // The copy of original row r, the row index clamped into the map.
+    const uint8_t* originalRow(int32_t r) const;
 
     const PixelMap& map_;
     PassDirection direction_;
     int32_t n_, half_, rows_;
     size_t lineBytes_;
     uint8_t* scratch_;
-    int32_t copiedRows_ = 0;  // along columns: rows 0 … copiedRows_ − 1 have entered the ring
+    int32_t first_, end_;
+    const uint8_t* halo_;
+    int32_t copiedRows_;  // along columns: rows first … copiedRows_ − 1 have entered the ring
     std::array<const uint8_t*, kMaxTaps> taps_{};
 };
 
-namespace detail {
-int16_t beginPass(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
-                  size_t scratchBytes, WorkBuffer& scratch, int32_t& planes);
-// The line row y is written into: the destination row itself when every
-// plane is a colour plane, else a line of scratch.
-uint8_t* outputLine(const PixelMap& destination, int32_t planes, uint8_t* scratchLine, int32_t y);
-void finishRow(const FilterRecord* record, const PixelMap& destination, int32_t planes,
-               const uint8_t* scratchLine, int32_t y);
-}  // namespace detail
+// Fills line (columns × pixelStride bytes) for output row y from the n tap
+// lines; extra is the pass's own scratch of extraScratch bytes.
+using RowFilter = std::function<void(const uint8_t* const* taps, int32_t y, uint8_t* line, uint8_t* extra)>;
 
 // Runs one pass of n taps along direction over the colour planes of
 // destination, which starts as a copy of source (the filter passes one map
 // as both): -30101 when the image mode has no colour planes; else work memory
 // for the tap lines and extraScratch bytes more (from the host's buffer
 // services when offered, else the heap; an allocation error is returned at
-// once); then for each row y, in order, filterRow(taps, y, line, extra) fills
-// line (columns × pixelStride bytes) from the n tap lines, the colour-plane
-// bytes of line are stored in row y and progress is reported; last, the work
-// memory is released.
-template <class FilterRow>
+// once); then for each row y filterRow(taps, y, line, extra) fills line, the
+// colour-plane bytes of line are stored in row y and progress is reported
+// (rows finished so far, rows); last, the work memory is released.
+// The rows are split into bands, each starting at a multiple of bandUnit
+// rows, on as many workers as workerCount allows, each with its own work
+// memory, obtained and released on the calling thread; one band walks the
+// rows in order. filterRow must depend only on its taps and on y modulo
+// bandUnit, and start afresh at each multiple of bandUnit.
 int16_t runPass(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
-                PassDirection direction, int32_t n, size_t extraScratch, FilterRow&& filterRow) {
-    const size_t tapBytes = TapLines::scratchBytes(destination, direction, n);
-    WorkBuffer scratch;
-    int32_t planes = 0;
-    int16_t result = detail::beginPass(record, source, destination, tapBytes + extraScratch, scratch, planes);
-    if (result != 0) return result;
-    TapLines taps(destination, direction, n, scratch.data);
-    uint8_t* extra = scratch.data + tapBytes;
-    uint8_t* scratchLine = extra + extraScratch;
-    const int32_t rows = mapColumns(destination) > 0 ? mapRows(destination) : 0;
-    for (int32_t y = 0; y < rows; ++y) {
-        filterRow(taps.forRow(y), y, detail::outputLine(destination, planes, scratchLine, y), extra);
-        detail::finishRow(record, destination, planes, scratchLine, y);
-    }
-    releaseWorkBuffer(record, scratch);
-    return 0;
-}
+                PassDirection direction, int32_t n, size_t extraScratch, const RowFilter& filterRow,
+                int32_t bandUnit = 1);
 
 }  // namespace kivo

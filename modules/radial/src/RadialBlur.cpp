@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <atomic>
+
 #include "RadialEffects.h"
 #include "RadialGeometry.h"
+#include "kivo/framework/Workers.h"
 
 namespace kivo::radial {
 
@@ -19,20 +23,29 @@ int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview
     const int32_t rows = mapRows(image), columns = mapColumns(image);
     const int32_t planes = colourPlaneCount(image.imageMode, 0);
     const ptrdiff_t rowStride = image.rowStride, pixelStride = image.pixelStride;
-    for (int32_t r = 1; r + 1 < rows; ++r) {
-        for (int32_t c = 1; c + 1 < columns; ++c) {
-            const ptrdiff_t at = r * rowStride + c * pixelStride;
-            const uint8_t* in = mapBytes(image) + at;
-            uint8_t* out = mapBytes(blurred.map) + at;
-            for (int32_t p = 0; p < planes; ++p) {
-                double sum = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) sum += kernel[dy + 1][dx + 1] * in[dy * rowStride + dx * pixelStride + p];
-                out[p] = static_cast<uint8_t>(sum);
+    // The interior rows 1 … rows − 2, in bands over the workers.
+    const int32_t interior = std::max(rows - 2, 0);
+    const RowBands possible = RowBands::split(interior, 1, kMinimumBandRows, INT32_MAX);
+    const RowBands bands = RowBands::split(interior, 1, kMinimumBandRows, workerCount(possible.count, 0));
+    std::atomic<int32_t> finished{0};
+    runWorkers(RunHost{record, true, false}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost& host) {
+        for (int32_t r = 1 + bands.first(band); r < 1 + bands.first(band + 1); ++r) {
+            for (int32_t c = 1; c + 1 < columns; ++c) {
+                const ptrdiff_t at = r * rowStride + c * pixelStride;
+                const uint8_t* in = mapBytes(image) + at;
+                uint8_t* out = mapBytes(blurred.map) + at;
+                for (int32_t p = 0; p < planes; ++p) {
+                    double sum = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            sum += kernel[dy + 1][dx + 1] * in[dy * rowStride + dx * pixelStride + p];
+                    out[p] = static_cast<uint8_t>(sum);
+                }
             }
+            host.progress(finished.fetch_add(1) + 1, rows - 2);
         }
-        if (record && record->progressProc) record->progressProc(r, rows - 2);
-    }
+        return int16_t{0};
+    });
     copyBytes(image.data, blurred.map.data, blurred.buffer.size);
     return 0;
 }

@@ -1,8 +1,8 @@
+#include <new>
+
 #include "RadialEffects.h"
 #include "RadialGeometry.h"
 #include "kivo/sieve/Sieve.h"
-
-#include <new>
 
 namespace kivo::radial {
 

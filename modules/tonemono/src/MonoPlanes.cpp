@@ -1,6 +1,7 @@
 #include "MonoPlanes.h"
 
 #include "kivo/framework/ImageHelpers.h"
+#include "kivo/framework/Workers.h"
 #include "kivo/sieve/Tone.h"
 
 namespace kivo::tonemono {
@@ -11,11 +12,13 @@ constexpr int32_t kRgbPlanes = 3;
 
 template <class Visit>
 void forEachPixel(const PixelMap& map, Visit visit) {
-    const int32_t rows = mapRows(map), columns = mapColumns(map);
-    for (int32_t r = 0; r < rows; ++r) {
-        uint8_t* pixel = mapBytes(map) + static_cast<ptrdiff_t>(r) * map.rowStride;
-        for (int32_t c = 0; c < columns; ++c, pixel += map.pixelStride) visit(pixel);
-    }
+    const int32_t columns = mapColumns(map);
+    forEachRowBand(mapRows(map), [&](int32_t first, int32_t end) {
+        for (int32_t r = first; r < end; ++r) {
+            uint8_t* pixel = mapBytes(map) + static_cast<ptrdiff_t>(r) * map.rowStride;
+            for (int32_t c = 0; c < columns; ++c, pixel += map.pixelStride) visit(pixel);
+        }
+    });
 }
 
 }  // namespace

@@ -33,8 +33,39 @@ KIVO_AVX2 inline __m256i widen(const uint8_t* bytes) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
-KIVO_AVX2 inline __m256i pairSum(const uint8_t* const* taps, int32_t n, int32_t k, int32_t j) {
-    return _mm256_add_epi16(widen(taps[k] + j), widen(taps[n - 1 - k] + j));
+// The tap lines of a kernel, held in the pass's own locals so that its byte
+// stores (which may alias anything) do not make it load them again. Length
+// is the kernel's length when it is known when compiling, 0 otherwise: the
+// short kernels (3 to 11 taps) then unroll with every line in a register
+// and cost in proportion to their taps.
+template <int32_t Length>
+struct TapSet {
+    const uint8_t* lines[Length ? Length : kMaxKernelLength];
+    int32_t runtimeLength;
+
+    KIVO_AVX2 TapSet(const uint8_t* const* taps, int32_t n) : runtimeLength(n) {
+        for (int32_t k = 0; k < length(); ++k) lines[k] = taps[k];
+    }
+    KIVO_AVX2 int32_t length() const { return Length ? Length : runtimeLength; }
+};
+
+// Pass<L>::run(taps, args...) with L the kernel's length n for a short
+// kernel, 0 for any other.
+template <template <int32_t> class Pass, class... Arguments>
+KIVO_AVX2 inline void withTapSet(int32_t n, Arguments&&... arguments) {
+    switch (n) {
+    case 3: return Pass<3>::run(arguments...);
+    case 5: return Pass<5>::run(arguments...);
+    case 7: return Pass<7>::run(arguments...);
+    case 9: return Pass<9>::run(arguments...);
+    case 11: return Pass<11>::run(arguments...);
+    default: return Pass<0>::run(arguments...);
+    }
+}
+
+template <int32_t Length>
+KIVO_AVX2 inline __m256i pairSum(const TapSet<Length>& taps, int32_t k, int32_t j) {
+    return _mm256_add_epi16(widen(taps.lines[k] + j), widen(taps.lines[taps.length() - 1 - k] + j));
 }
 
 KIVO_AVX2 inline void accumulate(__m256i& low, __m256i& high, __m256i a, __m256i b, __m256i weights) {
@@ -45,17 +76,18 @@ KIVO_AVX2 inline void accumulate(__m256i& low, __m256i& high, __m256i a, __m256i
 // The sums T of bytes j … j + 15 in 32-bit lanes, in the order the unpacks
 // leave them (they work within 128-bit halves): low holds sums 0–3 and 8–11,
 // high holds 4–7 and 12–15.
-KIVO_AVX2 inline void sixteenSums(const uint8_t* const* taps, const TermWeights& weights, int32_t j, __m256i& low,
+template <int32_t Length>
+KIVO_AVX2 inline void sixteenSums(const TapSet<Length>& taps, const TermWeights& weights, int32_t j, __m256i& low,
                                   __m256i& high) {
-    const int32_t n = weights.n, half = weights.half, lastPair = half - 1;
+    const int32_t half = (taps.length() - 1) / 2, lastPair = half - 1;
     low = _mm256_setzero_si256();
     high = _mm256_setzero_si256();
     int32_t k = 0;
     for (; k < lastPair; k += 2)
-        accumulate(low, high, pairSum(taps, n, k, j), pairSum(taps, n, k + 1, j), weights.pairs[k / 2]);
-    const __m256i centre = widen(taps[half] + j);
+        accumulate(low, high, pairSum(taps, k, j), pairSum(taps, k + 1, j), weights.pairs[k / 2]);
+    const __m256i centre = widen(taps.lines[half] + j);
     if (k == lastPair)
-        accumulate(low, high, pairSum(taps, n, k, j), centre, weights.pairs[k / 2]);
+        accumulate(low, high, pairSum(taps, k, j), centre, weights.pairs[k / 2]);
     else
         accumulate(low, high, centre, _mm256_setzero_si256(), weights.pairs[k / 2]);
 }

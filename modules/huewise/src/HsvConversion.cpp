@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "kivo/framework/ImageHelpers.h"
-#include "kivo/framework/Workers.h"
 
 namespace kivo::huewise {
 
@@ -17,15 +16,10 @@ uint8_t toByte(double unit) { return static_cast<uint8_t>(unit * 255); }
 
 template <class Convert>
 void convertPixels(const PixelMap& map, Convert convert) {
-    const int32_t columns = mapColumns(map);
-    forEachRowBand(mapRows(map), [&](int32_t first, int32_t end) {
-        for (int32_t r = first; r < end; ++r) {
-            uint8_t* pixel = mapBytes(map) + static_cast<ptrdiff_t>(r) * map.rowStride;
-            for (int32_t c = 0; c < columns; ++c, pixel += map.pixelStride) {
-                const Triple out = convert(Triple{pixel[0], pixel[1], pixel[2]});
-                pixel[0] = out.first, pixel[1] = out.second, pixel[2] = out.third;
-            }
-        }
+    forEachPixel(map, [&](ptrdiff_t at, int32_t, int32_t) {
+        uint8_t* pixel = mapBytes(map) + at;
+        const Triple out = convert(Triple{pixel[0], pixel[1], pixel[2]});
+        pixel[0] = out.first, pixel[1] = out.second, pixel[2] = out.third;
     });
 }
 

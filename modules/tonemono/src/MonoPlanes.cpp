@@ -1,7 +1,6 @@
 #include "MonoPlanes.h"
 
 #include "kivo/framework/ImageHelpers.h"
-#include "kivo/framework/Workers.h"
 #include "kivo/sieve/Tone.h"
 
 namespace kivo::tonemono {
@@ -10,23 +9,13 @@ namespace {
 
 constexpr int32_t kRgbPlanes = 3;
 
-template <class Visit>
-void forEachPixel(const PixelMap& map, Visit visit) {
-    const int32_t columns = mapColumns(map);
-    forEachRowBand(mapRows(map), [&](int32_t first, int32_t end) {
-        for (int32_t r = first; r < end; ++r) {
-            uint8_t* pixel = mapBytes(map) + static_cast<ptrdiff_t>(r) * map.rowStride;
-            for (int32_t c = 0; c < columns; ++c, pixel += map.pixelStride) visit(pixel);
-        }
-    });
-}
-
 }  // namespace
 
 void lumaToAllPlanes(const PixelMap& map) {
     const int32_t planes = sieve::colourPlanesPresent(map);
     if (planes < kRgbPlanes) return;
-    forEachPixel(map, [planes](uint8_t* pixel) {
+    forEachPixel(map, [&](ptrdiff_t at, int32_t, int32_t) {
+        uint8_t* pixel = mapBytes(map) + at;
         double luma = (pixel[1] * 0.587 + pixel[2] * 0.114) + pixel[0] * 0.299;
         if (luma > 255) luma = 255;
         const uint8_t grey = static_cast<uint8_t>(luma);
@@ -37,7 +26,8 @@ void lumaToAllPlanes(const PixelMap& map) {
 void copyPlaneZero(const PixelMap& map) {
     const int32_t planes = sieve::colourPlanesPresent(map);
     if (planes < 2) return;
-    forEachPixel(map, [planes](uint8_t* pixel) {
+    forEachPixel(map, [&](ptrdiff_t at, int32_t, int32_t) {
+        uint8_t* pixel = mapBytes(map) + at;
         for (int32_t p = 1; p < planes; ++p) pixel[p] = pixel[0];
     });
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kivo/framework/Workers.h"
 #include "kivo/pluginapi/PluginApi.h"
 
 namespace kivo {
@@ -39,6 +40,21 @@ void releaseWorkBuffers(const FilterRecord* record, Buffers&... buffers) {
 inline int32_t mapRows(const PixelMap& map) { return map.bottom - map.top; }
 inline int32_t mapColumns(const PixelMap& map) { return map.right - map.left; }
 inline uint8_t* mapBytes(const PixelMap& map) { return static_cast<uint8_t*>(map.data); }
+
+// visit(offset, row, column) for every pixel of map, offset being where the
+// pixel's bytes start in map.data; the rows in bands over the workers, so
+// visit touches that pixel's bytes alone (in map or in maps laid out alike).
+template <class Visit>
+void forEachPixel(const PixelMap& map, Visit visit) {
+    const int32_t columns = mapColumns(map);
+    forEachRowBand(mapRows(map), [&](int32_t first, int32_t end) {
+        for (int32_t row = first; row < end; ++row) {
+            const ptrdiff_t rowStart = static_cast<ptrdiff_t>(row) * map.rowStride;
+            for (int32_t column = 0; column < columns; ++column)
+                visit(rowStart + static_cast<ptrdiff_t>(column) * map.pixelStride, row, column);
+        }
+    });
+}
 
 // Fills copy with a private copy of source (rowStride × rows bytes, padding
 // included) in buffer, and mask with the host's selection or transparency

@@ -73,6 +73,26 @@ TEST(Delivery, Refusals) {
     EXPECT_EQ(delivery.data(), nullptr);
 }
 
+// A delivery keeps its storage from request to request; what a request
+// does not copy from the image is still its padding, whatever the storage
+// held before.
+TEST(Delivery, KeptStorageIsRefilledWholly) {
+    Document document = sample();
+    Delivery delivery;
+    ASSERT_EQ(deliver(document, Rect16{0, 0, 4, 5}, 0, 2, 0, delivery), 0);
+    std::fill(delivery.bytes.begin(), delivery.bytes.end(), 99);
+    const uint8_t* kept = delivery.bytes.data();
+    ASSERT_EQ(deliver(document, Rect16{-1, -1, 3, 4}, 0, 2, kPaddingNone, delivery), 0);
+    EXPECT_EQ(delivery.bytes.data(), kept);
+    EXPECT_EQ(delivery.bytes[0], 0);
+    EXPECT_EQ(delivery.bytes[delivery.rowBytes + 3], at(document, 0, 0, 0));
+    EXPECT_EQ(deliver(document, Rect16{2, 0, 1, 5}, 0, 2, 0, delivery), kHostParameterError);
+    EXPECT_TRUE(delivery.empty());
+    ASSERT_EQ(deliver(document, Rect16{0, 0, 4, 5}, 0, 2, 0, delivery), 0);
+    EXPECT_EQ(delivery.bytes.data(), kept);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(delivery.bytes[p], at(document, 0, 0, p));
+}
+
 TEST(Commit, WritesBackOnlyInsideTheImageAndTheDeliveredPlanes) {
     Document document = sample();
     Document original = document;

@@ -2,14 +2,62 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "kivo/system/HugePages.h"
 
 namespace kivo::hostapp {
+
+namespace {
+
+// Storage deliveries have left: one for the input and one for the output
+// of the next request.
+constexpr size_t kStoresKept = 2;
+
+std::vector<DeliveryBytes>& storesLeft() {
+    static std::vector<DeliveryBytes> stores;
+    return stores;
+}
+
+// The largest storage left when it holds size bytes; else none.
+DeliveryBytes takeStore(size_t size) {
+    std::vector<DeliveryBytes>& stores = storesLeft();
+    auto largest = std::max_element(stores.begin(), stores.end(),
+                                    [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    if (largest == stores.end() || largest->capacity() < size) return {};
+    DeliveryBytes store = std::move(*largest);
+    stores.erase(largest);
+    return store;
+}
+
+}  // namespace
+
+void* allocateDeliveryStorage(size_t bytes) {
+    void* block = ::operator new(bytes);
+    system::adviseHugePages(block, bytes);
+    return block;
+}
+
+Delivery::~Delivery() {
+    if (bytes.capacity() == 0) return;
+    std::vector<DeliveryBytes>& stores = storesLeft();
+    bytes.clear();
+    try {
+        if (stores.size() < kStoresKept) stores.push_back(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        // The storage goes with the delivery.
+    }
+}
 
 bool isEmptyRect(const Rect16& rect) { return rect.bottom <= rect.top || rect.right <= rect.left; }
 
 int16_t deliver(const Document& document, const Rect16& rect, int16_t loPlane, int16_t hiPlane, int16_t padding,
                 Delivery& delivery) {
-    delivery = Delivery{};
+    delivery.bytes.clear();
+    delivery.rect = Rect16{};
+    delivery.loPlane = 0;
+    delivery.hiPlane = -1;
+    delivery.rowBytes = 0;
     if (rect.bottom < rect.top || rect.right < rect.left) return kHostParameterError;
     if (isEmptyRect(rect)) return 0;
     if (loPlane < 0 || hiPlane < loPlane || hiPlane >= document.planes) return kHostParameterError;
@@ -23,8 +71,13 @@ int16_t deliver(const Document& document, const Rect16& rect, int16_t loPlane, i
     delivery.loPlane = loPlane;
     delivery.hiPlane = hiPlane;
     delivery.rowBytes = columns * planes;
+    const size_t size = static_cast<size_t>(rows) * static_cast<size_t>(delivery.rowBytes);
+    if (delivery.bytes.capacity() < size)
+        if (DeliveryBytes store = takeStore(size); store.capacity() > 0) delivery.bytes = std::move(store);
+    delivery.bytes.resize(size);
+    // Inside the image every byte is copied; outside, what is not replicated is the fill.
     uint8_t fill = padding >= 0 && padding <= 255 ? static_cast<uint8_t>(padding) : 0;
-    delivery.bytes.assign(static_cast<size_t>(rows) * static_cast<size_t>(delivery.rowBytes), fill);
+    if (!inside) std::fill(delivery.bytes.begin(), delivery.bytes.end(), fill);
 
     bool replicate = padding == kPaddingEdgeReplication;
     for (int32_t r = 0; r < rows; ++r) {

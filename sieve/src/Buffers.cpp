@@ -22,7 +22,7 @@ int16_t ExtremumList::allocate(const FilterRecord* record, int32_t firstCapacity
 }
 
 void ExtremumList::release() {
-    releaseWorkBuffer(host, storage);
+    releaseWorkBuffers(host, storage, outgrown);
     roots = nullptr;
     count = capacity = 0;
 }
@@ -31,9 +31,14 @@ int16_t ExtremumList::grow() {
     if (capacity >= limit) return kResultOutOfMemory;  // cannot happen: a list holds at most one entry per zone
     int32_t larger = static_cast<int32_t>(std::min<int64_t>(int64_t(capacity) * 2, limit));
     WorkBuffer bigger;
-    if (int16_t error = allocateWorkBuffer(host, sizeof(int32_t) * static_cast<size_t>(larger), bigger)) return error;
+    if (int16_t error = allocateWorkBuffer(onCallingThread ? host : nullptr,
+                                           sizeof(int32_t) * static_cast<size_t>(larger), bigger))
+        return error;
     std::memcpy(bigger.data, roots, sizeof(int32_t) * static_cast<size_t>(count));
-    releaseWorkBuffer(host, storage);
+    if (storage.fromHost && !onCallingThread)
+        outgrown = storage;  // only the first storage comes from the host on a worker
+    else
+        releaseWorkBuffer(host, storage);
     storage = bigger;
     roots = reinterpret_cast<int32_t*>(storage.data);
     capacity = larger;

@@ -18,6 +18,7 @@ uint8_t effectiveMode(uint8_t mode) { return isTwoPassMode(mode) ? mode : kModeS
 int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap& destination, const SieveRun& run,
                    const SieveHost& host, int16_t plane) {
     const SieveSettings& s = run.settings;
+    buffers.runOn(host);
     uint8_t* working = buffers.workingPlane();
     ZonePlane zones = buffers.zonePlane();
     extractPlane(source, working, plane);

@@ -75,29 +75,46 @@ TEST(SieveBuffers, AllocationFailureAtAnyBufferReleasesWhatWasObtained) {
     }
 }
 
-TEST(SieveBuffers, ExtremumListsGrowThroughTheHost) {
+TEST(SieveBuffers, ExtremumListsGrowThroughTheHostOnlyOnItsThread) {
     // A checkerboard without the pre-pass lists n / 2 minima and n / 2 maxima,
     // twice the first capacity of n / 4 + 1.
+    auto checkerboard = [] {
+        TestImage image(64, 64, 3);
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 64; ++c)
+                for (int p = 0; p < 3; ++p) image.at(r, c, p) = (r + c) % 2 ? 255 : 0;
+        return image;
+    };
+    {
+        const WorkerCap sequential(1);
+        TestHost host;
+        TestImage image = checkerboard();
+        ASSERT_EQ(simplify(image, {'l', 'c', 'm', 1, 0}, host.record()), 0);
+        EXPECT_EQ(host.outstandingBuffers(), 0);
+        EXPECT_GT(host.allocations(), 4);
+        // Every dark pixel was lifted to white.
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 64; ++c) EXPECT_EQ(image.at(r, c, 0), 255);
+        // A growth the host refuses is the run's error, with nothing left allocated.
+        TestHost failing;
+        failing.failAllocation(5, -108);
+        TestImage board = checkerboard();
+        EXPECT_EQ(simplify(board, {'l', 'c', 'm', 1, 0}, failing.record()), kResultOutOfMemory);
+        EXPECT_EQ(failing.outstandingBuffers(), 0);
+    }
+    // On workers: each worker's four buffers come from the host before they
+    // start, the growth from the heap, and the outgrown lists go back after.
+    const WorkerCap three(3);
+    const int32_t workers = workerCount(3, sieve::SieveBuffers::bytesFor(64, 64, false));
     TestHost host;
-    TestImage image(64, 64, 3);
-    for (int r = 0; r < 64; ++r)
-        for (int c = 0; c < 64; ++c)
-            for (int p = 0; p < 3; ++p) image.at(r, c, p) = (r + c) % 2 ? 255 : 0;
+    TestImage image = checkerboard();
     ASSERT_EQ(simplify(image, {'l', 'c', 'm', 1, 0}, host.record()), 0);
+    if (workers > 1) {
+        EXPECT_EQ(host.allocations(), workers * 4);
+    }
     EXPECT_EQ(host.outstandingBuffers(), 0);
-    EXPECT_GT(host.allocations(), 4);
-    // Every dark pixel was lifted to white.
     for (int r = 0; r < 64; ++r)
-        for (int c = 0; c < 64; ++c) EXPECT_EQ(image.at(r, c, 0), 255);
-    // A growth the host refuses is the run's error, with nothing left allocated.
-    TestImage board(64, 64, 3);
-    for (int r = 0; r < 64; ++r)
-        for (int c = 0; c < 64; ++c)
-            for (int p = 0; p < 3; ++p) board.at(r, c, p) = (r + c) % 2 ? 255 : 0;
-    TestHost failing;
-    failing.failAllocation(5, -108);
-    EXPECT_EQ(simplify(board, {'l', 'c', 'm', 1, 0}, failing.record()), kResultOutOfMemory);
-    EXPECT_EQ(failing.outstandingBuffers(), 0);
+        for (int c = 0; c < 64; ++c) EXPECT_EQ(image.at(r, c, 2), 255);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ namespace kivo::banded {
 
 int16_t sieveLevels(sieve::SieveBuffers& buffers, const PixelMap& source, int16_t plane, const LevelAreas& areas,
                     const sieve::SieveHost& host, const LevelPlanes& levels) {
+    buffers.runOn(host);
     uint8_t* working = buffers.workingPlane();
     const sieve::ZonePlane zones = buffers.zonePlane();
     extractPlane(source, working, plane);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kivo/framework/ImageHelpers.h"
+#include "kivo/framework/Workers.h"
 #include "kivo/pluginapi/PluginApi.h"
 
 namespace kivo::sieve {
@@ -110,10 +111,15 @@ struct ZonePlane {
 // visits them, with the smallest area among them (0 when not known or empty).
 // Entries are never added once classified, only dropped or renamed, so the
 // list is an array compacted as it is walked. It grows when the
-// classification needs more than its first capacity of n / 4 + 1 entries.
+// classification needs more than its first capacity of n / 4 + 1 entries:
+// through the host's buffer services on the thread the host called, from
+// the heap on a worker, which keeps the host's buffer it outgrew for the
+// calling thread to release.
 struct ExtremumList {
     const FilterRecord* host = nullptr;
     WorkBuffer storage;
+    WorkBuffer outgrown;
+    bool onCallingThread = true;
     int32_t* roots = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
@@ -192,6 +198,8 @@ struct SieveBuffers {
 
     ZonePlane zonePlane() { return ZonePlane(zones.data, columns, rows); }
     uint8_t* workingPlane() { return plane.data; }
+    // Where the lists may grow: the thread that runs the next plane.
+    void runOn(const RunHost& host) { minima.onCallingThread = maxima.onCallingThread = !host.meeting; }
 };
 
 // The buffers of the workers that sieve the planes of one run, one

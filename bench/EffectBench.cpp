@@ -1,11 +1,13 @@
 // Per-effect benchmark: Mpixel/s of the blur, spread and sharpen effects on a
 // 12-megapixel RGB photograph, each created from its module and run as the
-// filter runs it (one map as source and destination, heap work memory), side
-// by side with peer operations timed on the same image in the same run.
-// Then the blurs end to end through the host program: a PNG file read, the
-// filter run with the Stack from the data file of a private install folder,
-// the PNG file written, with the share of each. It prints figures and never
-// fails on time.
+// filter runs it (one map as source and destination, heap work memory), with
+// one worker (KIVO_THREADS=1) and with all, side by side with peer operations
+// timed on the same image in the same run, on one thread and with their
+// default threads. Then the host program end to end: a PNG or JPEG file
+// read, the filter run with the Stack from the data file of a private
+// install folder, the file written, with the share of each, beside Debian's
+// vips command line (when installed) doing the same with its default
+// threads. It prints figures and never fails on time.
 //
 //   effect_bench [--photo IMAGE] [--runs N] [--no-peers]
 //
@@ -30,6 +32,7 @@
 
 #include "InstallFolder.h"
 #include "kivo/framework/Effect.h"
+#include "kivo/framework/Workers.h"
 #include "kivo/separable/BlurKernelTable.h"
 
 namespace {
@@ -39,6 +42,7 @@ using kivo::PluginList;
 
 constexpr int32_t kWidth = 4000, kHeight = 3000;
 constexpr const char* kPeerPython = "/usr/bin/python3";
+constexpr const char* kVips = "/usr/bin/vips";
 
 struct Photo {
     int32_t width = 0, height = 0;
@@ -137,11 +141,12 @@ const Case kCases[] = {
      {"cv2.dilate 51x51", "scipy maximum_filter 51 nearest"}},
     {"Spreader.plug", "Spread Black", "100;", "Spread Black 100 (51 x 51)",
      {"cv2.erode 51x51", "scipy minimum_filter 51 nearest"}},
-    {"Crispen.plug", "Unsharp Mask", "3,10,4;", "Unsharp Mask 10/3/4 (11 taps)", {"ours:Gaussian Blur 20 (11 taps)"}},
+    {"Crispen.plug", "Unsharp Mask", "3,10,4;", "Unsharp Mask 10/3/4 (11 taps)",
+     {"cv2 unsharp mask 11x11 (blur, addWeighted)", "ours:Gaussian Blur 20 (11 taps)"}},
 };
 
 // The best time of runs of the effect on a fresh copy of the photo each.
-double timeEffect(Effect& effect, const Photo& photo, int32_t runs) {
+double timeEffectOnce(Effect& effect, const Photo& photo, int32_t runs) {
     std::vector<uint8_t> pixels(photo.rgb.size());
     PixelMap map{};
     map.version = 1;
@@ -168,69 +173,135 @@ double timeEffect(Effect& effect, const Photo& photo, int32_t runs) {
     return best;
 }
 
+struct EffectTimes {
+    double oneWorker, allWorkers;
+};
+
+// With one worker, then with all the workers a run may use.
+EffectTimes timeEffect(Effect& effect, const Photo& photo, int32_t runs) {
+    setenv(kivo::kThreadsVariable, "1", 1);
+    const double one = timeEffectOnce(effect, photo, runs);
+    unsetenv(kivo::kThreadsVariable);
+    return {one, timeEffectOnce(effect, photo, runs)};
+}
+
 struct EndToEnd {
     const char* stack;
     const char* label;
 };
 
+// The Stacks run end to end, each on the PNG and the JPEG file, beside what
+// the vips command does with the same files (none: no peer).
 const EndToEnd kEndToEnd[] = {
+    {"", "empty Stack"},
     {"Gaussian Blur,4;", "Gaussian Blur 4"},
     {"Gaussian Blur,40;", "Gaussian Blur 40"},
     {"Gaussian Blur,100;", "Gaussian Blur 100"},
     {"Directional Blur,100,0;", "Directional Blur 100/0"},
 };
 
+// The vips operation beside a Stack: a copy beside the empty Stack, a
+// Gaussian blur of sigma 1 (three taps, as Gaussian Blur 4 has) beside
+// Gaussian Blur 4; nothing beside the others.
+std::string vipsOperation(const EndToEnd& c) {
+    if (std::string(c.stack).empty()) return "copy";
+    if (std::string(c.stack) == "Gaussian Blur,4;") return "gaussblur";
+    return "";
+}
+
 struct Timings {
-    double read = INFINITY, filter = INFINITY, write = INFINITY;
+    double read = INFINITY, filter = INFINITY, write = INFINITY, wall = INFINITY;
     double total() const { return read + filter + write; }
 };
 
+double wallSeconds(const std::string& command, std::string& output) {
+    const auto start = std::chrono::steady_clock::now();
+    output = run(command);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The best of runs of the host program on photo with the Stack in the data
-// file of the install folder plugin; false when it does not run.
+// file of the install folder plugin (the whole process timed as well as the
+// parts it reports); false when it does not run.
 bool timeEndToEnd(const std::filesystem::path& plugin, const std::string& stack, const std::string& photo,
                   const std::string& output, int32_t runs, Timings& best) {
     const std::string window = "7";
     for (int32_t i = 0; i < runs; ++i) {
         std::ofstream(plugin / "Data" / "KivoStack.dat") << window << ":0:1:1:Custom:" << stack;
-        const std::string line =
-            run(shellQuoted(KIVO_FILTERHOST) + " run --timings --plugin " + shellQuoted((plugin / "KivoStack.8bf").string()) +
-                " --host-window " + window + " " + shellQuoted(photo) + " " + shellQuoted(output) + " 2>&1");
+        std::string line;
+        const double wall = wallSeconds(shellQuoted(KIVO_FILTERHOST) + " run --timings --plugin " +
+                                            shellQuoted((plugin / "KivoStack.8bf").string()) + " --host-window " +
+                                            window + " " + shellQuoted(photo) + " " + shellQuoted(output) + " 2>&1",
+                                        line);
         Timings timings;
         const size_t at = line.find(": read ");
         if (at == std::string::npos ||
             std::sscanf(line.c_str() + at, ": read %lf s, filter %lf s, write %lf s", &timings.read, &timings.filter,
                         &timings.write) != 3)
             return false;
+        timings.wall = wall;
         if (timings.total() < best.total()) best = timings;
     }
     return true;
+}
+
+// The best whole-process time of runs of the vips command, or NaN.
+double timeVips(const std::string& operation, const std::string& input, const std::string& output, bool png,
+                int32_t runs) {
+    if (operation.empty() || !std::filesystem::exists(kVips)) return NAN;
+    const std::string target = output + (png ? "[compression=1]" : "[Q=90]");
+    const std::string command = std::string(kVips) + " " + operation + " " + shellQuoted(input) + " " +
+                                shellQuoted(target) + (operation == "gaussblur" ? " 1" : "") + " && echo ok";
+    double best = INFINITY;
+    for (int32_t i = 0; i < runs; ++i) {
+        std::string output;
+        const double seconds = wallSeconds(command, output);
+        if (output.empty()) return NAN;
+        best = std::min(best, seconds);
+    }
+    return best;
 }
 
 void printEndToEnd(const std::string& peerScript, const std::filesystem::path& ppm, double megapixels,
                    int32_t runs) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("kivo-bench-" + std::to_string(getpid()));
-    const fs::path png = folder / "photo.png";
-    if (!fs::exists(KIVO_FILTERHOST) || !makeInstallFolder(folder / "plugin") ||
-        run(std::string(kPeerPython) + " " + shellQuoted(peerScript) + " png " + shellQuoted(ppm.string()) + " " +
-            shellQuoted(png.string()) + " && echo ok")
-            .empty()) {
-        std::printf("\n(no end-to-end figures: the host program, the filter or the PNG writer is missing)\n");
+    const fs::path png = folder / "photo.png", jpeg = folder / "photo.jpg";
+    auto write = [&](const char* format, const fs::path& file) {
+        return !run(std::string(kPeerPython) + " " + shellQuoted(peerScript) + " " + format + " " +
+                    shellQuoted(ppm.string()) + " " + shellQuoted(file.string()) + " && echo ok")
+                    .empty();
+    };
+    if (!fs::exists(KIVO_FILTERHOST) || !makeInstallFolder(folder / "plugin") || !write("png", png) ||
+        !write("jpeg", jpeg)) {
+        std::printf("\n(no end-to-end figures: the host program, the filter or the image writers are missing)\n");
         fs::remove_all(folder);
         return;
     }
-    std::printf("\nend to end through the host program (PNG in and out, level 1):\n");
-    std::printf("%-34s %8s %9s   %-14s %-14s %s\n", "Stack", "seconds", "Mpixel/s", "read", "filter", "write");
-    for (const EndToEnd& c : kEndToEnd) {
-        Timings best;
-        if (!timeEndToEnd(folder / "plugin", c.stack, png.string(), (folder / "out.png").string(), runs, best)) {
-            std::printf("%-34s (the host program did not run)\n", c.label);
-            continue;
+    std::printf("\nend to end through the host program, all workers (PNG level 1, JPEG quality 90), whole process;\n"
+                "beside it the vips command with its default threads, same files and settings:\n");
+    std::printf("%-24s %-4s %8s %9s   %-14s %-14s %-14s %-10s %8s %7s\n", "Stack", "file", "seconds", "Mpixel/s",
+                "read", "filter", "write", "vips", "seconds", "ratio");
+    for (const fs::path& input : {png, jpeg}) {
+        const bool isPng = input == png;
+        const std::string output = (folder / (isPng ? "out.png" : "out.jpg")).string();
+        for (const EndToEnd& c : kEndToEnd) {
+            if (!isPng && vipsOperation(c).empty()) continue;
+            Timings best;
+            if (!timeEndToEnd(folder / "plugin", c.stack, input.string(), output, runs, best)) {
+                std::printf("%-24s (the host program did not run)\n", c.label);
+                continue;
+            }
+            std::printf("%-24s %-4s %8.3f %9.1f", c.label, isPng ? "PNG" : "JPEG", best.wall, megapixels / best.wall);
+            for (double part : {best.read, best.filter, best.write})
+                std::printf("   %.3f s %3.0f%%", part, 100 * part / best.total());
+            const std::string operation = vipsOperation(c);
+            const std::string vipsOutput = (folder / "vips-out").string() + (isPng ? ".png" : ".jpg");
+            const double vips = timeVips(operation, input.string(), vipsOutput, isPng, runs);
+            if (!std::isnan(vips))
+                std::printf("   %-10s %8.3f %6.2fx", operation.c_str(), vips, best.wall / vips);
+            std::printf("\n");
         }
-        const double total = best.total();
-        std::printf("%-34s %8.3f %9.1f", c.label, total, megapixels / total);
-        for (double part : {best.read, best.filter, best.write}) std::printf("   %.3f s %3.0f%%", part, 100 * part / total);
-        std::printf("\n");
     }
     fs::remove_all(folder);
 }
@@ -278,10 +349,10 @@ int main(int argc, char** argv) {
         if (peers) writePpm(ppm.string(), photo);
     }
     const double megapixels = photo.width * static_cast<double>(photo.height) / 1e6;
-    std::printf("%.1f Mpixel RGB photo (%d x %d, %s); one thread; best of %d\n\n", megapixels, photo.width,
-                photo.height, photo.origin.c_str(), runs);
+    std::printf("%.1f Mpixel RGB photo (%d x %d, %s); best of %d; up to %d workers\n\n", megapixels, photo.width,
+                photo.height, photo.origin.c_str(), runs, kivo::workerCount(photo.height, 0));
 
-    std::map<std::string, double> ours;
+    std::map<std::string, EffectTimes> ours;
     std::map<std::string, std::unique_ptr<Module>> modules;
     for (const Case& c : kCases) {
         auto& module = modules[c.module];
@@ -306,27 +377,40 @@ int main(int argc, char** argv) {
         if (peerSeconds.empty()) std::printf("(no peer figures: run bench/setup.sh for the peers' packages)\n\n");
     }
 
-    std::printf("%-34s %8s %9s   %-42s %8s %9s %7s\n", "effect", "seconds", "Mpixel/s", "peer", "seconds", "Mpixel/s",
-                "ratio");
+    std::printf("%-34s %7s %7s %6s %9s   %-42s %7s %7s %7s\n", "effect", "s(1)", "s(all)", "gain", "Mpixel/s",
+                "peer", "s(1)", "s(all)", "ratio");
+    auto peerTime = [&](const std::string& label) {
+        const auto found = peerSeconds.find(label);
+        return found == peerSeconds.end() ? NAN : found->second;
+    };
     for (const Case& c : kCases) {
         auto found = ours.find(c.label);
         if (found == ours.end()) continue;
-        const double seconds = found->second;
-        std::printf("%-34s %8.3f %9.1f", c.label, seconds, megapixels / seconds);
+        const EffectTimes& t = found->second;
+        std::printf("%-34s %7.3f %7.3f %5.2fx %9.1f", c.label, t.oneWorker, t.allWorkers, t.oneWorker / t.allWorkers,
+                    megapixels / t.allWorkers);
         bool first = true;
         for (const std::string& peer : c.peers) {
             const bool isOurs = peer.rfind("ours:", 0) == 0;
             const std::string name = isOurs ? peer.substr(5) : peer;
-            auto peerFound = isOurs ? ours.find(name) : peerSeconds.find(name);
-            if (peerFound == (isOurs ? ours.end() : peerSeconds.end())) continue;
-            if (!first) std::printf("%-34s %8s %9s", "", "", "");
+            double one = NAN, all = NAN;
+            if (isOurs) {
+                if (auto other = ours.find(name); other != ours.end())
+                    one = other->second.oneWorker, all = other->second.allWorkers;
+            } else {
+                one = peerTime(name);
+                all = peerSeconds.count(name + ", threads") ? peerTime(name + ", threads") : one;
+            }
+            if (std::isnan(one)) continue;
+            if (!first) std::printf("%-34s %7s %7s %6s %9s", "", "", "", "", "");
             first = false;
-            std::printf("   %-42s %8.3f %9.1f %6.2fx\n", (isOurs ? "ours: " + name : name).c_str(), peerFound->second,
-                        megapixels / peerFound->second, seconds / peerFound->second);
+            std::printf("   %-42s %7.3f %7.3f %6.2fx\n", (isOurs ? "ours: " + name : name).c_str(), one, all,
+                        t.allWorkers / all);
         }
         if (first) std::printf("\n");
     }
-    std::printf("\nratio: our time over the peer's (below 1: faster than the peer)\n");
+    std::printf("\ngain: one worker's time over all workers'; ratio: our time with all workers over the peer's with its\n"
+                "default threads (SciPy: one thread; below 1: faster than the peer)\n");
     if (peers) {
         printEndToEnd(peerScript, ppm, megapixels, runs);
         std::filesystem::remove(ppm);

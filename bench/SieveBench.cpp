@@ -1,16 +1,20 @@
-// Speed and peak memory of the sieve effects on a photograph, one thread.
+// Speed and peak memory of the sieve effects on a photograph, with one worker
+// and with all the workers a run may use.
 //
 //   sieve_bench [--megapixels N] photo.jpg [more.jpg ...]
 //
 // The photographs are laid side by side in a 2 × 2 mosaic (one photograph is
 // used alone) and cropped to about 1, 4 and 12 megapixels (or to N only). For
-// each crop and each run the bench prints the time, Mpixel/s per plane and the
-// peak of the work buffers the run held through the host's buffer services,
-// beside the memory check's estimate for the crop (19·n + 2·n·P + 16 bytes).
-// The buffer accounting is the host's view, which is what the check estimates.
-// Simplifier One and Two run through the sieve core; Simplifier HSV and Radial
-// Simplifier are made by the factories of their built modules and run as the
-// filter runs them (final render, in place).
+// each crop and each run the bench prints the time with one worker
+// (KIVO_THREADS=1) and with all, the image's megapixels × planes per second
+// of each, and the peak of the work buffers each run held through the host's
+// buffer services, beside the memory check's estimate for the crop (its rule
+// for the effect). The buffer accounting is the host's view, which is what
+// the check estimates; a parallel run may hold one worker's sieve buffers
+// more per further worker, which the column "rule" gives. Simplifier One and
+// Two run through the sieve core; Simplifier HSV, Three and Radial Simplifier
+// are made by the factories of their built modules and run as the filter
+// runs them (final render, in place).
 //
 // Side by side, the bench hands the first plane of each crop to the peer
 // script beside it (a max-tree area opening and closing, one thread), run by
@@ -29,6 +33,7 @@
 #include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
 
 #include "kivo/framework/Effect.h"
+#include "kivo/framework/Workers.h"
 #include "kivo/sieve/Sieve.h"
 #include "kivo/testing/LoadedModule.h"
 
@@ -150,14 +155,18 @@ struct Case {
     int32_t area, smallArea;
 };
 
-// An effect of a built module, at a main area of its own.
+// An effect of a built module: at a main area of its own (0: its defaults),
+// with the memory check's bytes per pixel for it (beside 2·n·P).
 struct ModuleCase {
     const char* module;
     const char* effect;
     int32_t area;
+    int32_t checkBytesPerPixel;
 };
 
-constexpr ModuleCase kModuleCases[] = {{"Huewise", "Simplifier HSV", 8000}, {"Radial", "Radial Simplifier", 8000}};
+constexpr ModuleCase kModuleCases[] = {{"Huewise", "Simplifier HSV", 8000, 21},
+                                       {"Banded", "Simplifier Three", 0, 31},
+                                       {"Radial", "Radial Simplifier", 8000, 19}};
 
 // A sieve effect's settings text: mode, kind, small kind, area, small area.
 struct SieveText {
@@ -178,11 +187,51 @@ struct SieveText {
     }
 };
 
-void printRun(const char* label, uint8_t mode, uint8_t kind, int32_t area, int32_t smallArea, double n,
-              double seconds, size_t peak, int16_t result) {
-    const double estimate = 19 * n + 2 * n * 3 + 16;
-    std::printf("%-17s %4c %4c %7d %6d %8.2f %9.3f %12.2f %7.1f (%5.1f)%s\n", label, mode, kind, area, smallArea,
-                n / 1e6, seconds, n * 3 / seconds / 1e6, peak / 1e6, estimate / 1e6, result ? " error" : "");
+struct Timing {
+    double seconds = 0;
+    size_t peak = 0;
+    int16_t result = 0;
+};
+
+// The run once with one worker and once with as many as it may use.
+template <class Run>
+std::pair<Timing, Timing> timeSequentialAndParallel(Run run) {
+    std::pair<Timing, Timing> timings;
+    for (Timing* timing : {&timings.first, &timings.second}) {
+        if (timing == &timings.first)
+            setenv(kivo::kThreadsVariable, "1", 1);
+        else
+            unsetenv(kivo::kThreadsVariable);
+        BufferAccount::peak = 0;
+        const auto start = std::chrono::steady_clock::now();
+        timing->result = run();
+        timing->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timing->peak = BufferAccount::peak;
+    }
+    return timings;
+}
+
+void printHeader() {
+    std::printf("%-17s %4s %4s %7s %6s %6s %7s %7s %6s %8s %8s %7s %7s %7s %7s\n", "run", "mode", "kind", "area",
+                "small", "Mpixel", "s(1)", "s(all)", "gain", "MpxP/s1", "MpxP/sN", "MB(1)", "MB(all)", "rule",
+                "check");
+}
+
+// rule: the sequential peak plus one worker's sieve buffers per further
+// worker, the most a parallel run may hold.
+void printRun(const char* label, uint8_t mode, uint8_t kind, int32_t area, int32_t smallArea, const Image& image,
+              int32_t checkBytesPerPixel, const std::pair<Timing, Timing>& t) {
+    const double n = double(image.rows) * image.columns, planeMegapixels = n * 3 / 1e6;
+    const bool twoPass = kivo::sieve::isTwoPassMode(mode);
+    const size_t perWorker = kivo::sieve::SieveBuffers::bytesFor(image.columns, image.rows, twoPass);
+    const int32_t workers = kivo::workerCount(3, perWorker);
+    const double rule = t.first.peak + double(workers - 1) * perWorker;
+    const double estimate = checkBytesPerPixel * n + 2 * n * 3 + 16;
+    std::printf("%-17s %4c %4c %7d %6d %6.2f %7.3f %7.3f %5.2fx %8.2f %8.2f %7.1f %7.1f %7.1f %7.1f%s\n", label,
+                mode, kind, area, smallArea, n / 1e6, t.first.seconds, t.second.seconds,
+                t.first.seconds / t.second.seconds, planeMegapixels / t.first.seconds,
+                planeMegapixels / t.second.seconds, t.first.peak / 1e6, t.second.peak / 1e6, rule / 1e6,
+                estimate / 1e6, t.first.result || t.second.result ? " error" : "");
 }
 
 PixelMap rgbMap(const Image& image, std::vector<uint8_t>& pixels) {
@@ -218,34 +267,36 @@ int main(int argc, char** argv) {
     for (int32_t area : {10, 1000, 100000})
         for (uint8_t kind : {'o', 'c', 'm'}) cases.push_back({"Simplifier One", 'l', kind, 'm', area, 0});
     cases.push_back({"Simplifier Two", 's', 'm', 'm', 10000, 20});
-    std::printf("%-17s %4s %4s %7s %6s %8s %9s %12s %15s\n", "run", "mode", "kind", "area", "small", "Mpixel",
-                "seconds", "Mpx/s/plane", "peak MB (check)");
+    std::printf("workers: at most %d here (KIVO_THREADS caps them); MpxP/s: megapixels x planes per second; "
+                "MB: peak work buffers, rule: what the worker rule allows, check: the memory check's estimate\n",
+                kivo::workerCount(3, 0));
+    printHeader();
     for (double megapixels : sizes) {
         const Image image = crop(whole, megapixels);
-        const double n = double(image.rows) * image.columns;
+        record.filterRect = Rect16{0, 0, static_cast<int16_t>(image.rows), static_cast<int16_t>(image.columns)};
         for (const Case& c : cases) {
-            std::vector<uint8_t> pixels = image.rgb;
-            const PixelMap map = rgbMap(image, pixels);
-            BufferAccount::peak = 0;
-            const auto start = std::chrono::steady_clock::now();
-            const int16_t result = kivo::sieve::simplifyImage(map, map, &record, false, false, c.mode, c.kind,
-                                                              c.smallKind, c.area, c.smallArea);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            printRun(c.label, c.mode, c.kind, c.area, c.smallArea, n, seconds, BufferAccount::peak, result);
+            const auto timings = timeSequentialAndParallel([&] {
+                std::vector<uint8_t> pixels = image.rgb;
+                const PixelMap map = rgbMap(image, pixels);
+                return kivo::sieve::simplifyImage(map, map, &record, false, false, c.mode, c.kind, c.smallKind,
+                                                  c.area, c.smallArea);
+            });
+            printRun(c.label, c.mode, c.kind, c.area, c.smallArea, image, c.mode == 'l' ? 19 : 21, timings);
         }
         for (const ModuleCase& c : kModuleCases) {
             kivo::testing::LoadedModule module(KIVO_MODULE_DIR "/" + std::string(c.module) + ".plug");
             kivo::testing::EffectHandle effect = module.create(c.effect, image.columns, image.rows);
-            kivo::testing::loadSettings(*effect, SieveText(kivo::testing::savedSettings(*effect)).withArea(c.area));
+            if (c.area > 0)
+                kivo::testing::loadSettings(*effect,
+                                            SieveText(kivo::testing::savedSettings(*effect)).withArea(c.area));
             const SieveText settings(kivo::testing::savedSettings(*effect));
-            std::vector<uint8_t> pixels = image.rgb;
-            PixelMap map = rgbMap(image, pixels);
-            BufferAccount::peak = 0;
-            const auto start = std::chrono::steady_clock::now();
-            const int16_t result = effect->process(&record, &map, &map, false, nullptr, 0);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            printRun(c.effect, settings.letter(0), settings.letter(1), settings.number(3), settings.number(4), n,
-                     seconds, BufferAccount::peak, result);
+            const auto timings = timeSequentialAndParallel([&] {
+                std::vector<uint8_t> pixels = image.rgb;
+                PixelMap map = rgbMap(image, pixels);
+                return effect->process(&record, &map, &map, false, nullptr, 0);
+            });
+            printRun(c.effect, settings.letter(0), settings.letter(1), settings.number(3), settings.number(4), image,
+                     c.checkBytesPerPixel, timings);
         }
         runPeer(image);
     }

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
-"""Peer figures for the effect benchmark, each on one thread.
+"""Peer figures for the effect benchmark.
 
   peers.py photo SOURCE WIDTH HEIGHT OUT.ppm   resize a photograph into a binary PPM
   peers.py png IMAGE.ppm OUT.png               the same image as a PNG file (fast level 1)
+  peers.py jpeg IMAGE.ppm OUT.jpg              the same image as a JPEG file (quality 90)
   peers.py time IMAGE.ppm KERNEL               time the peer operations on it
 
 KERNEL is the 51-tap blur kernel, its weights separated by commas. 'time'
 prints one line per operation: its label, a tab, and the best time in seconds
-(of three runs; of one for the slow ones).
+(of three runs; of one for the slow ones). OpenCV's operations run on one
+thread, then again with its default threads (the label ending "threads");
+SciPy's run on one.
 """
 import sys
 import time
@@ -57,11 +60,17 @@ def peer_operations(image, kernel):
         ("cv2.GaussianBlur 51x51", lambda: cv2.GaussianBlur(image, (51, 51), 0)),
         ("cv2.sepFilter2D 51-tap kernel", lambda: cv2.sepFilter2D(image, -1, kernel, kernel)),
         ("cv2.sepFilter2D 51-tap kernel, rows only", lambda: cv2.sepFilter2D(image, -1, kernel, one_tap)),
+        ("cv2 unsharp mask 11x11 (blur, addWeighted)",
+         lambda: cv2.addWeighted(image, 4, cv2.GaussianBlur(image, (11, 11), 0), -3, 0)),
         ("cv2.dilate 51x51", lambda: cv2.dilate(image, square)),
         ("cv2.erode 51x51", lambda: cv2.erode(image, square)),
     ]
     for label, operation in fast:
         yield label, best_of(3, operation)
+    cv2.setNumThreads(-1)  # back to OpenCV's default
+    for label, operation in fast:
+        yield label + ", threads", best_of(3, operation)
+    cv2.setNumThreads(1)
     try:
         from scipy import ndimage
     except ImportError:
@@ -79,6 +88,10 @@ def main(arguments):
     elif len(arguments) == 4 and arguments[1] == "png":
         image = cv2.cvtColor(read_ppm(arguments[2]), cv2.COLOR_RGB2BGR)
         if not cv2.imwrite(arguments[3], image, [cv2.IMWRITE_PNG_COMPRESSION, 1]):
+            sys.exit(f"cannot write {arguments[3]}")
+    elif len(arguments) == 4 and arguments[1] == "jpeg":
+        image = cv2.cvtColor(read_ppm(arguments[2]), cv2.COLOR_RGB2BGR)
+        if not cv2.imwrite(arguments[3], image, [cv2.IMWRITE_JPEG_QUALITY, 90]):
             sys.exit(f"cannot write {arguments[3]}")
     elif len(arguments) == 4 and arguments[1] == "time":
         image = read_ppm(arguments[2])

@@ -68,15 +68,13 @@ int16_t zonesOfPixels(const LevelSets& sets, int32_t planes, int32_t rows, int32
 void compose(const PixelMap& destination, const LevelSets& sets, int32_t planes, const uint8_t* zones,
              bool showRegions) {
     const int32_t rows = mapRows(destination), columns = mapColumns(destination);
-    for (int32_t r = 0; r < rows; ++r) {
-        uint8_t* pixel = mapBytes(destination) + static_cast<ptrdiff_t>(r) * destination.rowStride;
-        for (int32_t c = 0; c < columns; ++c, pixel += destination.pixelStride) {
-            const int zone = zones[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)];
-            const size_t at = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
-            for (int32_t plane = 0; plane < planes; ++plane)
-                pixel[plane] = showRegions && plane == zone ? 255 : sets.levels[plane][zone].bytes()[at];
-        }
-    }
+    forEachPixel(destination, [&](ptrdiff_t offset, int32_t r, int32_t c) {
+        uint8_t* pixel = mapBytes(destination) + offset;
+        const int zone = zones[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)];
+        const size_t at = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
+        for (int32_t plane = 0; plane < planes; ++plane)
+            pixel[plane] = showRegions && plane == zone ? 255 : sets.levels[plane][zone].bytes()[at];
+    });
 }
 
 }  // namespace

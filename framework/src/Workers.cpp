@@ -1,6 +1,5 @@
 #include "kivo/framework/Workers.h"
 
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "kivo/system/PhysicalMemory.h"
+#include "kivo/system/Processors.h"
 
 namespace kivo {
 
@@ -38,22 +38,6 @@ namespace {
 
 // How often the calling thread passes progress on and polls the abort test.
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
-
-int32_t processorsAvailable() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return static_cast<int32_t>(std::max(std::thread::hardware_concurrency(), 1u));
-}
-
-// KIVO_THREADS as a cap, or 0 when it sets none.
-int32_t threadsCap() {
-    const char* text = std::getenv(kThreadsVariable);
-    if (!text || !*text) return 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value < 1) return 0;
-    return static_cast<int32_t>(std::min<long>(value, INT32_MAX));
-}
 
 int16_t runGuarded(const WorkerTask& task, int32_t index, int32_t worker, const RunHost& host) {
     try {
@@ -114,8 +98,7 @@ bool RunHost::aborted() const {
 
 int32_t workerCount(int32_t tasks, size_t bytesPerWorker) {
     if (tasks <= 1) return 1;
-    int32_t workers = std::min(tasks, processorsAvailable());
-    if (const int32_t cap = threadsCap()) workers = std::min(workers, cap);
+    int32_t workers = std::min(tasks, system::threadsAllowed());
     if (workers > 1 && bytesPerWorker > 0) {
         const uint64_t holds = system::physicalMemory().available / bytesPerWorker;
         workers = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(workers), std::max<uint64_t>(holds, 1)));

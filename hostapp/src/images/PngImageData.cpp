@@ -1,6 +1,5 @@
 #include "images/PngImageData.h"
 
-#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "images/ImageFile.h"
+#include "kivo/system/Processors.h"
 
 namespace kivo::hostapp {
 
@@ -227,15 +227,6 @@ void deflateImageData(const Document& document, int level, int workers,
     }
 }
 
-int imageDataWorkers() {
-    cpu_set_t cores;
-    int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-    if (const char* cap = std::getenv("KIVO_THREADS")) {
-        char* end = nullptr;
-        long value = std::strtol(cap, &end, 10);
-        if (end != cap && *end == '\0' && value >= 1) count = static_cast<int>(std::min<long>(count, value));
-    }
-    return std::max(1, count);
-}
+int imageDataWorkers() { return system::threadsAllowed(); }
 
 }  // namespace kivo::hostapp

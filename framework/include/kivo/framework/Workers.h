@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "kivo/pluginapi/PluginApi.h"
+#include "kivo/system/Processors.h"
 
 namespace kivo {
 
@@ -35,9 +36,7 @@ struct RunHost {
     bool aborted() const;
 };
 
-// Caps the workers of every run: a whole number of at least 1 (1 runs
-// sequentially); any other value caps nothing.
-inline constexpr const char* kThreadsVariable = "KIVO_THREADS";
+using system::kThreadsVariable;
 
 // The workers a run of `tasks` independent parts may use: the smallest of
 // tasks, the processors the process may run on, the cap of KIVO_THREADS,

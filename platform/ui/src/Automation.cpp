@@ -78,6 +78,17 @@ WindowHandle findControl(WindowHandle handle, int32_t id) {
     return nullptr;
 }
 
+WindowHandle findPanelControl(WindowHandle handle, int32_t panelIndex, int32_t id) {
+    Window* window = live(handle);
+    if (!window) return nullptr;
+    std::vector<Window*> panels;
+    for (Window* child : window->children)
+        if (child->kind == WindowKind::dialog && child->visible) panels.push_back(child);
+    std::stable_sort(panels.begin(), panels.end(), [](Window* a, Window* b) { return a->rect.top < b->rect.top; });
+    if (panelIndex < 0 || static_cast<size_t>(panelIndex) >= panels.size()) return nullptr;
+    return findControl(panels[panelIndex], id);
+}
+
 bool click(WindowHandle handle) {
     Window* button = live(handle);
     if (!button || !isWindowVisible(button) || !isInputEnabled(button)) return false;
@@ -108,6 +119,55 @@ bool closeWindow(WindowHandle handle) {
         destroyWindow(window);
     flushPaints();
     return true;
+}
+
+namespace {
+
+// The first shown default push button below container.
+Window* defaultButton(Window* container) {
+    for (Window* child : container->children) {
+        if (!child->visible) continue;
+        if (child->kind == WindowKind::pushButton && (child->style & kControlDefault)) return child;
+        if (Window* found = isContainer(*child) ? defaultButton(child) : nullptr) return found;
+    }
+    return nullptr;
+}
+
+// The up-down whose arrow keys an edit lends.
+Window* arrowKeysUpDown(Window* edit) {
+    for (Window* sibling : edit->parent->children)
+        if (sibling->kind == WindowKind::upDown && sibling->buddy == edit && (sibling->style & kControlArrowKeys))
+            return sibling;
+    return nullptr;
+}
+
+}  // namespace
+
+bool pressKey(WindowHandle handle, Key key) {
+    Window* top = topLevel(live(handle));
+    if (!top || top->kind == WindowKind::desktop || !isWindowVisible(top) || !isInputEnabled(top)) return false;
+    Window* focus = top->focus;
+    switch (key) {
+    case Key::escape: return top->kind == WindowKind::dialog && closeWindow(top);
+    case Key::enter: {
+        bool focusedButton = focus && focus->kind == WindowKind::pushButton && isWindowVisible(focus);
+        Window* button = focusedButton ? focus : defaultButton(top);
+        return button && click(button);
+    }
+    case Key::tab:
+    case Key::backTab: {
+        Window* next = nextFocusable(top, focus, key == Key::backTab);
+        if (!next) return false;
+        setFocus(next);
+        return true;
+    }
+    case Key::up:
+    case Key::down: {
+        Window* upDown = focus && focus->kind == WindowKind::edit ? arrowKeysUpDown(focus) : nullptr;
+        return upDown && spinUpDown(upDown, key == Key::up);
+    }
+    }
+    return false;
 }
 
 bool chooseMenuItem(WindowHandle handle, int32_t itemId) {
@@ -206,10 +266,15 @@ bool doubleClickListItem(WindowHandle handle, int32_t index) {
 bool dragListItem(WindowHandle handle, int32_t from, int32_t to) {
     Window* list = reachable(handle, WindowKind::listBox);
     if (!list || !list->dragList || !validItem(*list, from)) return false;
-    if (!mouseOnList(list, itemCentre(list, from), MouseAction::press)) return false;
-    if (core().dragListActive != list) return true;  // the parent refused the drag
-    // The parent may have added items when the drag began; an index past
-    // the end drops below the list.
+    // The first move, just past the threshold, begins the drag. The parent
+    // may add items then; an index past the end drops below the list.
+    Point pressed = itemCentre(list, from);
+    if (!mouseOnList(list, pressed, MouseAction::press)) return false;
+    mouseOnList(list, {pressed.x, pressed.y + kDragThreshold + 1}, MouseAction::move);
+    if (core().dragListActive != list) {  // the parent refused the drag
+        if (live(list)) mouseOnList(list, pressed, MouseAction::release);
+        return true;
+    }
     Point target = validItem(*list, to) ? itemCentre(list, to) : Point{list->rect.width() / 2, list->rect.height() + kListItemHeight};
     mouseOnList(list, target, MouseAction::move);
     if (live(list)) mouseOnList(list, target, MouseAction::release);
@@ -219,6 +284,7 @@ bool dragListItem(WindowHandle handle, int32_t from, int32_t to) {
 bool mouseMove(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::move); }
 bool mousePress(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::press); }
 bool mouseRelease(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::release); }
+bool mouseDoubleClick(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::doubleClick); }
 
 Point centreOf(WindowHandle window, WindowHandle control) {
     Rect rect = getWindowRect(control);
@@ -274,6 +340,7 @@ void resetAll() {
     state.messageBoxLog.clear();
     state.fileDialogLog.clear();
     state.dragListActive = nullptr;
+    state.dragListPressed = nullptr;
 }
 
 }  // namespace kivo::ui::automation

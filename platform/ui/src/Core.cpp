@@ -169,6 +169,7 @@ void destroyWindow(WindowHandle handle) {
     window->destroying = true;
     if (state.capture == window) releaseCapture();
     if (state.dragListActive == window) state.dragListActive = nullptr;
+    if (state.dragListPressed == window) state.dragListPressed = nullptr;
     sendMessage(window, kMessageDestroy, 0, 0);
     std::vector<Window*> owned;
     for (Window* top : state.topLevels)
@@ -181,6 +182,7 @@ void destroyWindow(WindowHandle handle) {
     std::erase_if(state.timers, [window](const Timer& timer) { return timer.window == window; });
     if (state.timers.size() != timersBefore && state.view) state.view->timersChanged();
     if (state.active == window) state.active = nullptr;
+    if (Window* top = topLevel(window); top && top->focus == window) top->focus = nullptr;
     if (state.paintingWindow == window) state.paintingWindow = nullptr;
     if (isTopLevel(*window))
         std::erase(state.topLevels, window);
@@ -354,11 +356,69 @@ void* windowData(WindowHandle handle) {
 WindowHandle setActiveWindow(WindowHandle handle) {
     Window* previous = core().active;
     Window* window = topLevel(live(handle));
-    if (window && window->kind != WindowKind::desktop) core().active = window;
+    if (window && window->kind != WindowKind::desktop) {
+        core().active = window;
+        notifyChanged(window, Change::active);
+    }
     return previous;
 }
 
 WindowHandle activeWindow() { return core().active; }
+
+WindowHandle setFocus(WindowHandle handle) {
+    Window* previous = getFocus();
+    Window* control = live(handle);
+    if (!control || isContainer(*control)) return previous;
+    Window* top = topLevel(control);
+    top->focus = control;
+    if (top != core().active) setActiveWindow(top);
+    notifyChanged(control, Change::focus);
+    return previous;
+}
+
+WindowHandle getFocus() {
+    Window* active = core().active;
+    return active ? active->focus : nullptr;
+}
+
+namespace {
+
+bool takesFocus(const Window& window) {
+    switch (window.kind) {
+    case WindowKind::pushButton:
+    case WindowKind::checkBox:
+    case WindowKind::radioButton:
+    case WindowKind::edit:
+    case WindowKind::trackbar:
+    case WindowKind::comboBox:
+    case WindowKind::listBox: return true;
+    default: return false;
+    }
+}
+
+// The controls that can take the focus now, in creation order, those of
+// shown child panels where the panel stands.
+void collectFocusable(Window* container, std::vector<Window*>& into) {
+    for (Window* child : container->children) {
+        if (isContainer(*child)) {
+            if (child->visible) collectFocusable(child, into);
+        } else if (takesFocus(*child) && isWindowVisible(child) && isInputEnabled(child)) {
+            into.push_back(child);
+        }
+    }
+}
+
+}  // namespace
+
+Window* nextFocusable(Window* top, Window* from, bool backward) {
+    std::vector<Window*> order;
+    collectFocusable(top, order);
+    if (order.empty()) return nullptr;
+    auto at = std::find(order.begin(), order.end(), from);
+    if (at == order.end()) return backward ? order.back() : order.front();
+    size_t index = static_cast<size_t>(at - order.begin());
+    return order[backward ? (index + order.size() - 1) % order.size() : (index + 1) % order.size()];
+}
 
 // --- Messages.h -----------------------------------------------------------
 

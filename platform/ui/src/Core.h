@@ -66,6 +66,7 @@ struct Window {
     bool modal = false;
     bool ended = false;
     intptr_t result = 0;
+    Window* focus = nullptr;       // a top-level window's focused control
     std::vector<uint32_t> canvas;  // client width × height, 0x00RRGGBB
     std::optional<Rect> invalid;   // client area awaiting a paint message
     bool eraseInvalid = false;
@@ -112,7 +113,9 @@ struct CoreState {
     std::deque<std::optional<std::string>> fileDialogAnswers;
     std::vector<MessageBoxRequest> messageBoxLog;
     std::vector<FileDialogRequest> fileDialogLog;
-    Window* dragListActive = nullptr;  // the drag list whose drag is under way
+    Window* dragListActive = nullptr;   // the drag list whose drag is under way
+    Window* dragListPressed = nullptr;  // a drag list pressed, not yet dragged far enough to begin
+    Point dragListPressPoint;           // screen point of that press
 };
 
 CoreState& core();
@@ -160,8 +163,12 @@ void setLastError(uint32_t code);
 // then -1.
 void closeUndrivenDialog(Window* dialog);
 
+// The control after (or before) from in top's focus order that can take the
+// focus now; the first (or last) when from is not in it; null when none can.
+Window* nextFocusable(Window* top, Window* from, bool backward);
+
 // Mouse input at a point of window's client area.
-enum class MouseAction { move, press, release };
+enum class MouseAction { move, press, release, doubleClick };
 bool deliverMouse(Window* window, Point point, MouseAction action);
 
 // Disables the top-level window of owner while a box or dialog is up;

@@ -2,6 +2,7 @@
 #include "kivo/ui/Dialog.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Core.h"
 #include "kivo/ui/Menu.h"
@@ -81,6 +82,7 @@ Window* createFromTemplate(const DialogTemplate& dialogTemplate, void* library, 
 
     sendMessage(dialog, kMessageInitDialog, 0, parameter);
     if (live(dialog) && (modal || (dialogTemplate.style & kStyleVisible))) showWindow(dialog, true);
+    if (live(dialog) && !child && !dialog->focus) setFocus(nextFocusable(dialog, nullptr, false));
     if (live(dialog) && !child && dialog->visible) setActiveWindow(dialog);
     flushPaints();
     return live(dialog);
@@ -95,11 +97,17 @@ intptr_t runModal(const DialogTemplate& dialogTemplate, void* library, WindowHan
         return -1;
     }
     if (!dialog->ended) {
-        if (WindowView* view = core().view) {
-            view->runModalLoop(dialog);
-        } else if (automation::ModalDriver driver = core().modalDriver) {
-            driver(dialog);
-        }
+        automation::ModalDriver driver = core().modalDriver;
+        std::function<void()> drive;
+        if (driver)
+            drive = [&driver, dialog] {
+                driver(dialog);
+                if (live(dialog) && !dialog->ended) closeUndrivenDialog(dialog);
+            };
+        if (WindowView* view = core().view)
+            view->runModalLoop(dialog, drive);
+        else if (drive)
+            drive();
     }
     if (live(dialog) && !dialog->ended) closeUndrivenDialog(dialog);
     intptr_t result = live(dialog) ? dialog->result : -1;

@@ -48,15 +48,13 @@ bool acceptChoice(const FileDialogRequest& request, const std::string& path) {
     if (request.kind == FileDialogKind::save && request.overwritePrompt && exists)
         return messageBox(request.owner, path + " already exists.\nDo you want to replace it?", caption,
                           kButtonsYesNo | kIconWarning | kDefaultButton2) == kAnswerYes;
-    if (request.kind == FileDialogKind::open && !exists) {
-        if (request.createPrompt)
-            return messageBox(request.owner, path + "\nThis file does not exist.\nDo you want to create it?", caption,
-                              kButtonsYesNo | kIconQuestion) == kAnswerYes;
-        if (request.fileMustExist) {
-            messageBox(request.owner, path + "\nFile not found.\nCheck the file name and try again.", caption,
-                       kButtonsOk | kIconWarning);
-            return false;
-        }
+    if (request.createPrompt && !exists)
+        return messageBox(request.owner, path + "\nThis file does not exist.\nDo you want to create it?", caption,
+                          kButtonsYesNo | kIconQuestion) == kAnswerYes;
+    if (request.kind == FileDialogKind::open && request.fileMustExist && !exists) {
+        messageBox(request.owner, path + "\nFile not found.\nCheck the file name and try again.", caption,
+                   kButtonsOk | kIconWarning);
+        return false;
     }
     return true;
 }

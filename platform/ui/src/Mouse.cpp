@@ -3,6 +3,7 @@
 // the point.
 #include "kivo/ui/Mouse.h"
 
+#include <cstdlib>
 #include <deque>
 
 #include "Core.h"
@@ -47,25 +48,69 @@ intptr_t sendDragNotification(Window* list, uint32_t notification, Point screen)
     return sendMessage(list->parent, dragListMessage(), static_cast<WParam>(list->id), reinterpret_cast<LParam>(&info));
 }
 
+// A press on a list item selects it, telling the parent when the selection
+// changed; answers the item, or kNoItem.
+int32_t pressListItem(Window* list, Point screen) {
+    int32_t index = listItemFromPoint(list, screen, false);
+    if (index != kNoItem && index != list->selection) {
+        listSetSelection(list, index);
+        if (list->style & kControlNotify) notifyParent(list, kListSelectionChanged);
+    }
+    return index;
+}
+
+void doubleClickList(Window* list, Point screen) {
+    if (pressListItem(list, screen) != kNoItem && live(list) && (list->style & kControlNotify))
+        notifyParent(list, kListDoubleClicked);
+}
+
+bool pastDragThreshold(Point from, Point to) {
+    return std::abs(to.x - from.x) > kDragThreshold || std::abs(to.y - from.y) > kDragThreshold;
+}
+
+// A press on a drag list holds the capture and waits: moving past the
+// threshold begins a drag from the pressed point, releasing first makes it
+// a click on the list.
 bool dragListInput(Window* list, Point screen, MouseAction action) {
     CoreState& state = core();
     switch (action) {
     case MouseAction::press:
-        if (state.dragListActive) return false;
-        if (sendDragNotification(list, kDragBegin, screen) && live(list)) {
-            state.dragListActive = list;
-            setCapture(list);
-        }
+        if (state.dragListActive || state.dragListPressed) return false;
+        state.dragListPressed = list;
+        state.dragListPressPoint = screen;
+        setCapture(list);
         return true;
     case MouseAction::move:
+        if (state.dragListPressed == list && pastDragThreshold(state.dragListPressPoint, screen)) {
+            state.dragListPressed = nullptr;
+            if (!sendDragNotification(list, kDragBegin, state.dragListPressPoint) || !live(list)) {
+                releaseCapture();
+                return true;
+            }
+            state.dragListActive = list;
+        }
         if (state.dragListActive == list) setCursor(cursorForDragAnswer(sendDragNotification(list, kDragging, screen)));
         return true;
     case MouseAction::release:
+        if (state.dragListPressed == list) {
+            state.dragListPressed = nullptr;
+            releaseCapture();
+            pressListItem(list, state.dragListPressPoint);
+            return true;
+        }
         if (state.dragListActive != list) return true;
         state.dragListActive = nullptr;
         releaseCapture();
         sendDragNotification(list, kDragDropped, screen);
         setCursor(standardCursor(StandardCursor::arrow));
+        return true;
+    case MouseAction::doubleClick:
+        if (state.dragListActive == list) return false;
+        if (state.dragListPressed == list) {
+            state.dragListPressed = nullptr;
+            releaseCapture();
+        }
+        doubleClickList(list, screen);
         return true;
     }
     return false;
@@ -90,12 +135,9 @@ bool deliverMouse(Window* window, Point point, MouseAction action) {
     if (target->kind == WindowKind::listBox && target->dragList) {
         delivered = dragListInput(target, screen, action);
     } else if (target->kind == WindowKind::listBox) {
-        int32_t index = listItemFromPoint(target, screen, false);
-        if (action == MouseAction::press && index != kNoItem && index != target->selection) {
-            listSetSelection(target, index);
-            if (target->style & kControlNotify) notifyParent(target, kListSelectionChanged);
-        }
-    } else if (isContainer(*target)) {
+        if (action == MouseAction::press) pressListItem(target, screen);
+        if (action == MouseAction::doubleClick) doubleClickList(target, screen);
+    } else if (isContainer(*target) && action != MouseAction::doubleClick) {
         Point local = screenToClient(target, screen);
         sendMessage(target, mouseMessage(action), 0, makePointParam(local.x, local.y));
     } else {
@@ -121,6 +163,7 @@ void releaseCapture() {
     Window* lost = state.capture;
     if (!lost) return;
     state.capture = nullptr;
+    if (state.dragListPressed == lost) state.dragListPressed = nullptr;
     if (state.view) state.view->captureChanged(nullptr);
     sendMessage(lost, kMessageCaptureChanged, 0, 0);
     if (state.dragListActive == lost) {

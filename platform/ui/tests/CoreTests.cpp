@@ -14,6 +14,7 @@
 #include "kivo/ui/MessageBox.h"
 #include "kivo/ui/Mouse.h"
 #include "kivo/ui/Timer.h"
+#include "kivo/ui/View.h"
 
 namespace kivo::ui::testing {
 namespace {
@@ -21,10 +22,6 @@ namespace {
 using namespace automation;
 
 WindowHandle hostWindow() { return createFrameWindow("Host", {100, 100, 900, 700}, kStyleVisible, nullptr, nullptr); }
-
-WindowHandle openSample(WindowHandle owner = nullptr) {
-    return createDialog(nullptr, kSampleDialogId, owner, recordingProcedure, 0);
-}
 
 TEST_F(UiTest, ModalDialogRunsTheDriverWithItsOwnerDisabledAndAnswersTheEndValue) {
     WindowHandle host = hostWindow();
@@ -42,6 +39,54 @@ TEST_F(UiTest, ModalDialogRunsTheDriverWithItsOwnerDisabledAndAnswersTheEndValue
     EXPECT_EQ(parameterSeen, 42);
     EXPECT_TRUE(isWindowEnabled(host));
     EXPECT_EQ(topLevelWindows().size(), 1u);  // the dialog is gone
+}
+
+// A view that records what the core asks of it and runs its modal loop by
+// calling the drive it is given.
+struct RecordingView : WindowView {
+    std::vector<std::pair<WindowHandle, Change>> changes;
+    int loopDepth = 0;
+    void windowCreated(WindowHandle) override {}
+    void windowDestroyed(WindowHandle) override {}
+    void windowChanged(WindowHandle window, Change change) override { changes.emplace_back(window, change); }
+    void canvasChanged(WindowHandle) override {}
+    void cursorChanged() override {}
+    void captureChanged(WindowHandle) override {}
+    void timersChanged() override {}
+    void runModalLoop(WindowHandle dialog, const std::function<void()>& drive) override {
+        ++loopDepth;
+        if (drive) drive();
+        EXPECT_TRUE(dialogEnded(dialog));
+        --loopDepth;
+    }
+};
+
+TEST_F(UiTest, WithAViewTheModalDriverRunsInsideTheViewsLoop) {
+    RecordingView view;
+    setWindowView(&view);
+    int depthInDriver = 0;
+    setModalDriver([&](WindowHandle dialog) {
+        depthInDriver = view.loopDepth;
+        click(getDialogItem(dialog, kIdOk));
+    });
+    EXPECT_EQ(dialogBox(nullptr, kSampleDialogId, nullptr, recordingProcedure, 0), kIdOk);
+    EXPECT_EQ(depthInDriver, 1);
+    setModalDriver([](WindowHandle) {});  // leaves it open: cancelled from inside the loop
+    EXPECT_EQ(dialogBox(nullptr, kSampleDialogId, nullptr, recordingProcedure, 0), kIdCancel);
+
+    WindowHandle first = openSample();
+    WindowHandle second = openSample();
+    view.changes.clear();
+    setActiveWindow(getDialogItem(first, kEdit));
+    EXPECT_EQ(activeWindow(), first);
+    EXPECT_EQ(view.changes, (std::vector<std::pair<WindowHandle, Change>>{{first, Change::active}}));
+    EXPECT_EQ(getFocus(), getDialogItem(first, kIdOk));  // each window keeps its own focus
+    setFocus(getDialogItem(second, kEdit));  // and focusing a control activates its window
+    EXPECT_EQ(activeWindow(), second);
+    EXPECT_EQ(getFocus(), getDialogItem(second, kEdit));
+    setActiveWindow(first);
+    EXPECT_EQ(getFocus(), getDialogItem(first, kIdOk));
+    setWindowView(nullptr);
 }
 
 TEST_F(UiTest, ModalDialogLeftOpenByItsDriverIsCancelledOrEndsWithMinusOne) {
@@ -161,20 +206,22 @@ TEST_F(UiTest, SortedListKeepsCaseInsensitiveOrderAndFindsByPrefixWrapping) {
 }
 
 // A stack-window-like procedure: allows drags, appends a placeholder at the
-// start, answers the move cursor, and records the notifications.
+// start, answers the move cursor, and records the notifications (and, as
+// recordingProcedure, every other message).
 struct DragRecord {
     std::vector<uint32_t> notifications;
-    int32_t itemAtDrop = kNoItem;
+    int32_t itemAtBegin = kNoItem, itemAtDrop = kNoItem;
     bool allow = true;
 };
 DragRecord drag;
 
-intptr_t dragProcedure(WindowHandle, uint32_t message, WParam, LParam lParam) {
-    if (message != dragListMessage()) return 0;
+intptr_t dragProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message != dragListMessage()) return recordingProcedure(window, message, wParam, lParam);
     auto* info = reinterpret_cast<DragListInfo*>(lParam);
     drag.notifications.push_back(info->notification);
     switch (info->notification) {
     case kDragBegin:
+        drag.itemAtBegin = listItemFromPoint(info->list, info->cursor, false);
         if (drag.allow) listAddString(info->list, "placeholder");
         return drag.allow;
     case kDragging: drawInsertMark(nullptr, info->list, listItemFromPoint(info->list, info->cursor, true)); return kDragCursorMove;
@@ -191,7 +238,7 @@ TEST_F(UiTest, DragListTurnsPressMoveAndReleaseIntoItsNotifications) {
     EXPECT_FALSE(dragListItem(list, 0, 2));  // not a drag list yet
     ASSERT_TRUE(makeDragList(list));
     EXPECT_TRUE(dragListItem(list, 1, 3));  // onto the placeholder
-    EXPECT_EQ(drag.notifications, (std::vector<uint32_t>{kDragBegin, kDragging, kDragDropped}));
+    EXPECT_EQ(drag.notifications, (std::vector<uint32_t>{kDragBegin, kDragging, kDragging, kDragDropped}));
     EXPECT_EQ(drag.itemAtDrop, 3);
     EXPECT_EQ(listInsertMark(list), 3);
     EXPECT_EQ(getCapture(), nullptr);
@@ -207,8 +254,53 @@ TEST_F(UiTest, DragListTurnsPressMoveAndReleaseIntoItsNotifications) {
     Point onItem = centreOf(dialog, list);
     EXPECT_TRUE(mousePress(dialog, onItem));
     EXPECT_EQ(getCapture(), list);
+    EXPECT_TRUE(mouseMove(dialog, {onItem.x, onItem.y + kDragThreshold + 1}));
     releaseCapture();  // losing the capture cancels the drag
-    EXPECT_EQ(drag.notifications, (std::vector<uint32_t>{kDragBegin, kDragCancelled}));
+    EXPECT_EQ(drag.notifications, (std::vector<uint32_t>{kDragBegin, kDragging, kDragCancelled}));
+}
+
+// Rows of the drag list in the dialog's client coordinates.
+Point rowOf(WindowHandle dialog, WindowHandle list, int32_t row) {
+    Rect onScreen = getWindowRect(list);
+    return screenToClient(dialog, {onScreen.left + 10, onScreen.top + 1 + row * kListItemHeight + kListItemHeight / 2});
+}
+
+TEST_F(UiTest, DragListPressesStayClicksUntilThePointerPassesTheThreshold) {
+    drag = {};
+    WindowHandle dialog = createDialog(nullptr, kSampleDialogId, nullptr, dragProcedure, 0);
+    WindowHandle list = getDialogItem(dialog, kDragList);
+    for (const char* name : {"A", "B", "C"}) listAddString(list, name);
+    makeDragList(list);
+    auto commandsFromList = [&] {
+        std::vector<int32_t> codes;
+        for (const Received& each : received())
+            if (each.message == kMessageCommand && lowWord(each.wParam) == kDragList) codes.push_back(highWord(each.wParam));
+        return codes;
+    };
+    received().clear();
+    // A click that wanders within the threshold selects; released outside the list it still does.
+    Point second = rowOf(dialog, list, 1);
+    EXPECT_TRUE(mousePress(dialog, second));
+    EXPECT_TRUE(mouseMove(dialog, {second.x + kDragThreshold, second.y - kDragThreshold}));
+    EXPECT_TRUE(mouseRelease(dialog, {-50, -50}));
+    EXPECT_EQ(listSelection(list), 1);
+    EXPECT_EQ(getCapture(), nullptr);
+
+    // A double-click: press, release, press, the double-click, release.
+    Point third = rowOf(dialog, list, 2);
+    for (auto input : {mousePress, mouseRelease, mousePress, mouseDoubleClick, mouseRelease}) input(dialog, third);
+    EXPECT_EQ(listSelection(list), 2);
+    EXPECT_TRUE(drag.notifications.empty());
+    EXPECT_EQ(commandsFromList(), (std::vector<int32_t>{kListSelectionChanged, kListSelectionChanged, kListDoubleClicked}));
+
+    // Past the threshold the drag begins from the pressed item.
+    EXPECT_TRUE(mousePress(dialog, rowOf(dialog, list, 0)));
+    EXPECT_TRUE(mouseMove(dialog, rowOf(dialog, list, 2)));
+    EXPECT_TRUE(mouseRelease(dialog, rowOf(dialog, list, 2)));
+    EXPECT_EQ(drag.notifications, (std::vector<uint32_t>{kDragBegin, kDragging, kDragDropped}));
+    EXPECT_EQ(drag.itemAtBegin, 0);
+    EXPECT_EQ(drag.itemAtDrop, 2);
+    EXPECT_EQ(listSelection(list), 2);  // a drag selects nothing itself
 }
 
 TEST_F(UiTest, ListItemFromPointScrollsByOneItemOutsideTheList) {
@@ -338,6 +430,30 @@ TEST_F(UiTest, SaveDialogAddsTheExtensionAndAsksBeforeReplacingAFile) {
     EXPECT_EQ(getSaveFileName(request), std::nullopt);
     EXPECT_EQ(getOpenFileName(request), std::nullopt);  // nothing queued: cancelled
     EXPECT_EQ(shownFileDialogs().back().kind, FileDialogKind::open);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(UiTest, SaveDialogAsksBeforeCreatingAFileWhenTheCreatePromptIsSet) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "kivo_ui_create_prompt";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "taken.stk") << "x";
+    FileDialogRequest request;
+    request.defaultExtension = "stk";
+    request.overwritePrompt = true;
+    request.createPrompt = true;
+    answerNextFileDialog((folder / "fresh").string());
+    answerNextMessageBox(kAnswerNo);  // do not create it: the dialog comes back
+    answerNextFileDialog((folder / "taken").string());
+    answerNextMessageBox(kAnswerYes);
+    EXPECT_EQ(getSaveFileName(request), (folder / "taken.stk").string());
+    answerNextFileDialog((folder / "fresh").string());
+    answerNextMessageBox(kAnswerYes);
+    EXPECT_EQ(getSaveFileName(request), (folder / "fresh.stk").string());
+    EXPECT_FALSE(std::filesystem::exists(folder / "fresh.stk"));  // the caller creates it
+    std::vector<MessageBoxRequest> asked = shownMessageBoxes();
+    ASSERT_EQ(asked.size(), 3u);
+    for (size_t i : {0u, 2u}) EXPECT_NE(asked[i].text.find("does not exist"), std::string::npos) << asked[i].text;
+    EXPECT_NE(asked[1].text.find("already exists"), std::string::npos) << asked[1].text;
     std::filesystem::remove_all(folder);
 }
 

@@ -9,9 +9,6 @@ namespace kivo::ui::testing {
 namespace {
 
 using namespace automation;
-using Commands = std::vector<std::pair<int32_t, int32_t>>;
-
-WindowHandle openSample() { return createDialog(nullptr, kSampleDialogId, nullptr, recordingProcedure, 0); }
 
 TEST_F(UiTest, ClicksChangeCheckStatesBeforeTheyAreSent) {
     WindowHandle dialog = openSample();

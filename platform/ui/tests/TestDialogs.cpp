@@ -14,8 +14,12 @@ intptr_t recordingProcedure(WindowHandle window, uint32_t message, WParam wParam
     return 0;
 }
 
-std::vector<std::pair<int32_t, int32_t>> commands() {
-    std::vector<std::pair<int32_t, int32_t>> found;
+WindowHandle openSample(WindowHandle owner) {
+    return createDialog(nullptr, kSampleDialogId, owner, recordingProcedure, 0);
+}
+
+Commands commands() {
+    Commands found;
     for (const Received& each : received())
         if (each.message == kMessageCommand) found.emplace_back(lowWord(each.wParam), highWord(each.wParam));
     return found;

@@ -63,8 +63,12 @@ std::vector<Received>& received();
 // OK and Cancel clicks.
 intptr_t recordingProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
+// The sample dialog, modeless, with recordingProcedure.
+WindowHandle openSample(WindowHandle owner = nullptr);
+
 // The commands received, as (control id, notification code).
-std::vector<std::pair<int32_t, int32_t>> commands();
+using Commands = std::vector<std::pair<int32_t, int32_t>>;
+Commands commands();
 
 class UiTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
     void cursorChanged() override;
     void captureChanged(WindowHandle capture) override;
     void timersChanged() override;
-    void runModalLoop(WindowHandle dialog) override;
+    void runModalLoop(WindowHandle dialog, const std::function<void()>& drive) override;
 
     Widgets* find(WindowHandle window) {
         auto found = widgets_.find(window);
@@ -105,10 +106,42 @@ gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
+// Esc, Enter and Tab belong to the core's dialog keyboard; the arrow keys
+// only where they step an up-down, else GTK moves in the focused widget.
 gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data) {
-    if (event->keyval != GDK_KEY_Escape) return FALSE;
-    automation::closeWindow(handleOf(data));
-    return TRUE;
+    if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
+    bool shifted = event->state & GDK_SHIFT_MASK;
+    switch (event->keyval) {
+    case GDK_KEY_Escape: automation::pressKey(handleOf(data), automation::Key::escape); return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter: automation::pressKey(handleOf(data), automation::Key::enter); return TRUE;
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+        automation::pressKey(handleOf(data), shifted ? automation::Key::backTab : automation::Key::tab);
+        return TRUE;
+    case GDK_KEY_ISO_Left_Tab: automation::pressKey(handleOf(data), automation::Key::backTab); return TRUE;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: return automation::pressKey(handleOf(data), automation::Key::up);
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: return automation::pressKey(handleOf(data), automation::Key::down);
+    default: return FALSE;
+    }
+}
+
+// The core control a GTK widget shows: the widget or the nearest ancestor
+// marked with it.
+WindowHandle controlOfWidget(GtkWidget* widget) {
+    for (; widget; widget = gtk_widget_get_parent(widget))
+        if (gpointer handle = g_object_get_data(G_OBJECT(widget), "kivo-control")) return handleOf(handle);
+    return nullptr;
+}
+
+// The user moved the focus in GTK (a click into an entry, say): the core's
+// focus follows, and with it its active window.
+void onSetFocus(GtkWindow*, GtkWidget* focus, gpointer) {
+    if (mirroring() || !focus) return;
+    if (WindowHandle control = controlOfWidget(focus)) setFocus(control);
 }
 
 gboolean onCanvasDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -125,8 +158,12 @@ gboolean onCanvasDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 
 Point eventPoint(double x, double y) { return {static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))}; }
 
+bool forwardCaptured(GdkEvent* event);
+
 gboolean onCanvasButton(GtkWidget*, GdkEventButton* event, gpointer data) {
-    if (event->button != GDK_BUTTON_PRIMARY || event->type == GDK_2BUTTON_PRESS) return FALSE;
+    if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+    if (forwardCaptured(reinterpret_cast<GdkEvent*>(event))) return TRUE;
+    if (event->type == GDK_2BUTTON_PRESS) return FALSE;
     Point point = eventPoint(event->x, event->y);
     if (event->type == GDK_BUTTON_PRESS) automation::mousePress(handleOf(data), point);
     if (event->type == GDK_BUTTON_RELEASE) automation::mouseRelease(handleOf(data), point);
@@ -134,9 +171,14 @@ gboolean onCanvasButton(GtkWidget*, GdkEventButton* event, gpointer data) {
 }
 
 gboolean onCanvasMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
-    automation::mouseMove(handleOf(data), eventPoint(event->x, event->y));
+    if (!forwardCaptured(reinterpret_cast<GdkEvent*>(event)))
+        automation::mouseMove(handleOf(data), eventPoint(event->x, event->y));
     return TRUE;
 }
+
+// While the core holds the capture, the view's grab sends every pointer
+// event of the seat to the capture's GtkWindow, wherever the pointer is.
+gboolean onWindowPointer(GtkWidget*, GdkEvent* event, gpointer) { return forwardCaptured(event); }
 
 void onClicked(GtkButton*, gpointer data) {
     if (!mirroring()) automation::click(handleOf(data));
@@ -205,33 +247,92 @@ void onRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, gpointe
 Point listPointInCore(GtkTreeView* tree, WindowHandle list, double x, double y) {
     automation::WindowState state = automation::readState(list);
     int32_t border = state.style & kControlBorder ? 1 : 0;
-    int32_t column = state.rect.width() / 2;
+    int widgetX = 0, widgetY = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(tree, static_cast<int>(x), static_cast<int>(y), &widgetX, &widgetY);
+    bool across = widgetX >= 0 && widgetX < gtk_widget_get_allocated_width(GTK_WIDGET(tree));
+    int32_t column = across ? state.rect.width() / 2 : -1;
     GtkTreePath* path = nullptr;
-    if (gtk_tree_view_get_path_at_pos(tree, static_cast<int>(x), static_cast<int>(y), &path, nullptr, nullptr, nullptr)) {
+    if (across &&
+        gtk_tree_view_get_path_at_pos(tree, static_cast<int>(x), static_cast<int>(y), &path, nullptr, nullptr, nullptr)) {
         int32_t index = gtk_tree_path_get_indices(path)[0];
         gtk_tree_path_free(path);
         return {column, border + (index - state.topIndex) * kListItemHeight + kListItemHeight / 2};
     }
-    int widgetX = 0, widgetY = 0;
-    gtk_tree_view_convert_bin_window_to_widget_coords(tree, static_cast<int>(x), static_cast<int>(y), &widgetX, &widgetY);
     if (widgetY < 0) return {column, -1};
     if (widgetY >= gtk_widget_get_allocated_height(GTK_WIDGET(tree))) return {column, state.rect.height() + 1};
     int32_t pastItems = static_cast<int32_t>(state.items.size()) - state.topIndex;
     return {column, std::min(state.rect.height() - 1, border + pastItems * kListItemHeight + 1)};
 }
 
+// A list's point in its top-level window's client coordinates, from a point
+// of the tree view's rows.
+Point listPointInTop(GtkTreeView* tree, WindowHandle list, double x, double y) {
+    return screenToClient(topLevelOf(list), clientToScreen(list, listPointInCore(tree, list, x, y)));
+}
+
+// Where an event happened on the screen, from its own window's origin (a
+// synthesised event may carry no root coordinates).
+bool eventRootPoint(GdkEvent* event, double& x, double& y) {
+    GdkWindow* window = gdk_event_get_window(event);
+    if (!window || !gdk_event_get_coords(event, &x, &y)) return false;
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(window, &originX, &originY);
+    x += originX, y += originY;
+    return true;
+}
+
+// Hands a pointer event to the core's capture, in the client coordinates of
+// the capture's top-level window (a drag list's in the rows GTK shows).
+// False, leaving the event to GTK, when no capture is held.
+bool forwardCaptured(GdkEvent* event) {
+    WindowHandle capture = getCapture();
+    WindowHandle top = topLevelOf(capture);
+    Widgets* shown = top ? view().find(top) : nullptr;
+    if (!shown || !shown->fixed) return false;
+    double rootX = 0, rootY = 0;
+    if (!eventRootPoint(event, rootX, rootY)) return true;
+    Point point;
+    Widgets* captured = view().find(capture);
+    int originX = 0, originY = 0;
+    if (windowKind(capture) == WindowKind::listBox && captured && gtk_widget_get_realized(captured->inner)) {
+        GtkTreeView* tree = GTK_TREE_VIEW(captured->inner);
+        gdk_window_get_origin(gtk_tree_view_get_bin_window(tree), &originX, &originY);
+        point = listPointInTop(tree, capture, rootX - originX, rootY - originY);
+    } else {
+        int fixedX = 0, fixedY = 0;
+        gtk_widget_translate_coordinates(shown->fixed, shown->outer, 0, 0, &fixedX, &fixedY);
+        gdk_window_get_origin(gtk_widget_get_window(shown->outer), &originX, &originY);
+        point = eventPoint(rootX - originX - fixedX, rootY - originY - fixedY);
+    }
+    guint button = 0;
+    gdk_event_get_button(event, &button);
+    switch (gdk_event_get_event_type(event)) {
+    case GDK_MOTION_NOTIFY: automation::mouseMove(top, point); break;
+    case GDK_BUTTON_RELEASE:
+        if (button == GDK_BUTTON_PRIMARY) automation::mouseRelease(top, point);
+        break;
+    case GDK_2BUTTON_PRESS:
+        if (button == GDK_BUTTON_PRIMARY) automation::mouseDoubleClick(top, point);
+        break;
+    default: break;
+    }
+    return true;
+}
+
+// A drag list's press goes to the core, which makes it a click or a drag;
+// the tree view's own selection by mouse is not used.
 gboolean onListMouse(GtkWidget* tree, GdkEvent* event, gpointer data) {
     WindowHandle list = handleOf(data);
     if (!automation::readState(list).dragList) return FALSE;
+    if (forwardCaptured(event)) return TRUE;
+    guint button = 0;
     double x = 0, y = 0;
-    if (!gdk_event_get_coords(event, &x, &y)) return FALSE;
-    Point inList = listPointInCore(GTK_TREE_VIEW(tree), list, x, y);
-    WindowHandle top = topLevelOf(list);
-    Point point = screenToClient(top, clientToScreen(list, inList));
-    switch (event->type) {
-    case GDK_BUTTON_PRESS: return automation::mousePress(top, point);
-    case GDK_MOTION_NOTIFY: return getCapture() == list && automation::mouseMove(top, point);
-    case GDK_BUTTON_RELEASE: return getCapture() == list && automation::mouseRelease(top, point);
+    if (!gdk_event_get_button(event, &button) || button != GDK_BUTTON_PRIMARY || !gdk_event_get_coords(event, &x, &y))
+        return FALSE;
+    Point point = listPointInTop(GTK_TREE_VIEW(tree), list, x, y);
+    switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS: return automation::mousePress(topLevelOf(list), point);
+    case GDK_2BUTTON_PRESS: return automation::mouseDoubleClick(topLevelOf(list), point);
     default: return FALSE;
     }
 }
@@ -331,6 +432,10 @@ void GtkWindowView::createContainer(WindowHandle window, Widgets& w) {
     gtk_widget_show(w.content);
     g_signal_connect(w.outer, "delete-event", G_CALLBACK(onDelete), window);
     g_signal_connect(w.outer, "key-press-event", G_CALLBACK(onKey), window);
+    g_signal_connect_after(w.outer, "set-focus", G_CALLBACK(onSetFocus), window);
+    gtk_widget_add_events(w.outer, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event"})
+        g_signal_connect(w.outer, signal, G_CALLBACK(onWindowPointer), window);
 }
 
 // Half the height of a 13-unit up-down: the arrows are drawn that small.
@@ -429,6 +534,7 @@ void GtkWindowView::createControl(WindowHandle window, Widgets& w) {
     default: w.outer = gtk_label_new(nullptr); break;
     }
     gtk_widget_show_all(w.outer);
+    g_object_set_data(G_OBJECT(w.inner ? w.inner : w.outer), "kivo-control", window);
 }
 
 // Puts a child into its parent's fixed; group boxes stay under the rest.
@@ -618,6 +724,20 @@ void GtkWindowView::windowChanged(WindowHandle window, Change change) {
         gtk_widget_set_sensitive(w->content ? w->content : w->outer, isWindowEnabled(window));
         break;
     case Change::visible: gtk_widget_set_visible(w->outer, automation::readState(window).visible); break;
+    case Change::active:
+        // Also when GTK still calls it active: an activation of another
+        // window may be on its way.
+        if (GTK_IS_WINDOW(w->outer) && automation::readState(window).visible) {
+            Mirroring scope;
+            gtk_window_present(GTK_WINDOW(w->outer));
+        }
+        break;
+    case Change::focus:
+        if (GtkWidget* focus = w->inner ? w->inner : w->outer; !gtk_widget_has_focus(focus)) {
+            Mirroring scope;
+            gtk_widget_grab_focus(focus);
+        }
+        break;
     }
 }
 
@@ -642,9 +762,13 @@ void GtkWindowView::captureChanged(WindowHandle capture) {
     Widgets* w = capture ? find(topLevelOf(capture)) : nullptr;
     if (!w || !gtk_widget_get_realized(w->outer)) return;
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-    if (gdk_seat_grab(seat, gtk_widget_get_window(w->outer), GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr,
+    // Not owner events: every pointer event goes to the capture's window,
+    // also over its other widgets and outside it.
+    GdkEvent* trigger = gtk_get_current_event();
+    if (gdk_seat_grab(seat, gtk_widget_get_window(w->outer), GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, trigger,
                       nullptr, nullptr) == GDK_GRAB_SUCCESS)
         grabbedSeat_ = seat;
+    if (trigger) gdk_event_free(trigger);
 }
 
 void GtkWindowView::timersChanged() {
@@ -656,8 +780,23 @@ void GtkWindowView::timersChanged() {
     timerSource = g_timeout_add(static_cast<guint>(delay), onTimer, nullptr);
 }
 
-void GtkWindowView::runModalLoop(WindowHandle dialog) {
+void GtkWindowView::runModalLoop(WindowHandle dialog, const std::function<void()>& drive) {
+    // The drive runs once, from an idle call of this loop.
+    struct Pending {
+        const std::function<void()>* drive;
+        guint source;
+    } pending{&drive, 0};
+    if (drive)
+        pending.source = g_idle_add(
+            [](gpointer data) -> gboolean {
+                auto* waiting = static_cast<Pending*>(data);
+                waiting->source = 0;
+                (*waiting->drive)();
+                return G_SOURCE_REMOVE;
+            },
+            &pending);
     while (!dialogEnded(dialog)) g_main_context_iteration(nullptr, TRUE);
+    if (pending.source) g_source_remove(pending.source);
 }
 
 }  // namespace

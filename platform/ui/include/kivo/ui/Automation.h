@@ -23,12 +23,31 @@ namespace kivo::ui::automation {
 // wins), a control by id anywhere below window (child panels included).
 KIVO_UI_API WindowHandle findWindow(const std::string& caption);
 KIVO_UI_API WindowHandle findControl(WindowHandle window, int32_t id);
+// A control by id inside one panel of window: the panels are window's child
+// dialogs whose own visible flag is set, counted from 0 top to bottom by
+// their top edge (panels at the same height in creation order). Null when
+// there is no such panel or control.
+KIVO_UI_API WindowHandle findPanelControl(WindowHandle window, int32_t panelIndex, int32_t id);
 
 // Buttons: a push button sends its click; an automatic check box toggles
 // and a radio button checks itself (unchecking its group) before the click.
 KIVO_UI_API bool click(WindowHandle button);
 // Esc or the close box: the cancel command to a dialog.
 KIVO_UI_API bool closeWindow(WindowHandle dialog);
+
+// A key pressed while window's top-level window has the keyboard:
+// - escape: the cancel command, as closeWindow (dialogs only);
+// - enter: a click of the focused push button, else of the first default
+//   push button (kControlDefault); none when that button is disabled;
+// - tab, backTab: the focus moves to the next (previous) enabled, shown
+//   control that takes the focus, in creation order, the controls of shown
+//   panels where the panel stands, wrapping round (getFocus reads it);
+// - up, down: in a focused edit whose up-down has kControlArrowKeys, a
+//   press of that up-down's arrow (as spinUpDown).
+// False, changing nothing, when the key does nothing there.
+enum class Key { escape, enter, tab, backTab, up, down };
+KIVO_UI_API bool pressKey(WindowHandle window, Key key);
+
 KIVO_UI_API bool chooseMenuItem(WindowHandle window, int32_t itemId);
 
 // Edits. typeText replaces the text by typing the characters one at a time
@@ -46,7 +65,8 @@ KIVO_UI_API bool spinUpDown(WindowHandle upDown, bool up);
 KIVO_UI_API bool pickComboItem(WindowHandle combo, int32_t index);
 
 // List boxes: a click on an item, a double-click, and a drag of item from
-// onto item to (a drag list's press, move and release).
+// onto item to (a drag list's press, a move past the drag threshold, a move
+// onto the target and the release).
 KIVO_UI_API bool selectListItem(WindowHandle list, int32_t index);
 KIVO_UI_API bool doubleClickListItem(WindowHandle list, int32_t index);
 KIVO_UI_API bool dragListItem(WindowHandle list, int32_t from, int32_t to);
@@ -56,13 +76,20 @@ KIVO_UI_API bool dragListItem(WindowHandle list, int32_t from, int32_t to);
 KIVO_UI_API bool mouseMove(WindowHandle window, Point point);
 KIVO_UI_API bool mousePress(WindowHandle window, Point point);
 KIVO_UI_API bool mouseRelease(WindowHandle window, Point point);
+// The second press of a double-click, given after its mousePress: a list
+// box selects the item and sends its double-click notification; other
+// windows take nothing from it (their press came before).
+KIVO_UI_API bool mouseDoubleClick(WindowHandle window, Point point);
 // The centre of a control in window's client coordinates.
 KIVO_UI_API Point centreOf(WindowHandle window, WindowHandle control);
 
 // Modal dialogs run their loop by calling the driver with the dialog; it
 // drives it with the calls above. When the driver returns with the dialog
 // still open (or there is none), the dialog gets the cancel command, and a
-// dialog that still does not end ends with -1.
+// dialog that still does not end ends with -1. With a view installed (the
+// GTK view) the driver runs from inside the view's modal loop, so that the
+// dialog is shown while it is driven; without a driver the view's user
+// ends the dialog.
 using ModalDriver = std::function<void(WindowHandle dialog)>;
 KIVO_UI_API void setModalDriver(ModalDriver driver);
 

@@ -69,9 +69,16 @@ KIVO_UI_API const BitmapResource* pictureImage(WindowHandle picture);
 // Drag lists. A list box made a drag list turns a press, moves and a
 // release of the left button over it into the notifications below, sent to
 // its parent as the registered message dragListMessage() with a DragListInfo
-// in lParam. The answer to kDragBegin allows the drag (non-zero); the answer
-// to kDragging names the cursor to show.
+// in lParam. The press holds the capture; once the pointer has moved more
+// than kDragThreshold pixels from it in either direction, kDragBegin goes
+// out with the pressed point, then kDragging with each move, and kDragDropped
+// with the release. Released before that, the press is a plain click on the
+// list: it selects the item (a double-click notifies as on any list box).
+// The answer to kDragBegin allows the drag (non-zero); the answer to
+// kDragging names the cursor to show. Losing the capture during a drag
+// sends kDragCancelled.
 inline constexpr const char* kDragListMessageName = "commctrl_DragListMsg";
+inline constexpr int32_t kDragThreshold = 4;
 inline constexpr uint32_t kDragBegin = 1157;
 inline constexpr uint32_t kDragging = 1158;
 inline constexpr uint32_t kDragDropped = 1159;

@@ -24,7 +24,7 @@ struct FileDialogRequest {
     std::string initialFolder;
     std::string defaultExtension;  // added to a name without one, e.g. "stk"
     bool overwritePrompt = false;  // save: ask before replacing an existing file
-    bool createPrompt = false;     // open: ask before naming a file that does not exist
+    bool createPrompt = false;     // open and save: ask before naming a file that does not exist
     bool fileMustExist = false;    // open: refuse a file that does not exist
 };
 

@@ -4,6 +4,8 @@
 // same ones the tests and the scripted mode make.
 #pragma once
 
+#include <functional>
+
 #include "kivo/ui/Window.h"
 
 namespace kivo::ui {
@@ -16,6 +18,8 @@ enum class Change {
     enabled,
     visible,
     menu,        // the menu bar or an item's text
+    active,      // the top-level window was made the active one
+    focus,       // the control took its top-level window's focus
 };
 
 class WindowView {
@@ -32,8 +36,9 @@ public:
     virtual void captureChanged(WindowHandle capture) = 0;
     // The next due timer changed (nextTimerDue).
     virtual void timersChanged() = 0;
-    // Runs the user's input until dialogEnded(dialog).
-    virtual void runModalLoop(WindowHandle dialog) = 0;
+    // Runs the user's input until dialogEnded(dialog). A drive given is
+    // called once from inside the loop, standing in for the user.
+    virtual void runModalLoop(WindowHandle dialog, const std::function<void()>& drive) = 0;
 };
 
 // Installs the view (null removes it). The view is told of windows created

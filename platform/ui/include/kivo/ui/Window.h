@@ -156,4 +156,12 @@ KIVO_UI_API void* windowData(WindowHandle window);
 KIVO_UI_API WindowHandle setActiveWindow(WindowHandle window);
 KIVO_UI_API WindowHandle activeWindow();
 
+// The keyboard focus. Each top-level window remembers its focused control
+// (a dialog from a template starts with its first control that takes the
+// focus); getFocus answers the active window's. setFocus makes the
+// control's top-level window the active one and answers the control
+// focused before.
+KIVO_UI_API WindowHandle setFocus(WindowHandle control);
+KIVO_UI_API WindowHandle getFocus();
+
 }  // namespace kivo::ui

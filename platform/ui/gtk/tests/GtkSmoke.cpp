@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GtkTestSupport.h"
 #include "kivo/resources/Resources.h"
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Controls.h"
@@ -23,10 +24,10 @@
 #include "kivo/ui/gtk/GtkView.h"
 
 using namespace kivo::ui;
+using namespace kivo::ui::gtk::testing;
 
 namespace {
 
-constexpr int kSkipped = 77;
 constexpr int32_t kDialogId = 101;
 constexpr int32_t kMenuId = 124;
 constexpr int32_t kOpenHandId = 200;
@@ -99,31 +100,6 @@ intptr_t endsOnTimer(WindowHandle window, uint32_t message, WParam, LParam) {
     if (message == kMessageInitDialog) setTimer(window, 1, 30);
     if (message == kMessageTimer) endDialog(window, 42);
     return 0;
-}
-
-int failures = 0;
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "FAILED: %s\n", what);
-        ++failures;
-    }
-}
-
-// Runs the main loop until done() or the milliseconds have passed.
-bool runUntil(const std::function<bool()>& done, int milliseconds = 2000) {
-    gint64 deadline = g_get_monotonic_time() + milliseconds * gint64{1000};
-    while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
-
-GtkWidget* findWidget(GtkWidget* root, GType type) {
-    if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
-    if (!GTK_IS_CONTAINER(root)) return nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-    GtkWidget* found = nullptr;
-    for (GList* each = children; each && !found; each = each->next) found = findWidget(GTK_WIDGET(each->data), type);
-    g_list_free(children);
-    return found;
 }
 
 GtkWidget* toplevelTitled(const char* title) {

@@ -119,6 +119,7 @@ TEST_F(DialogTest, PressingOnThePlaceholderStartsNoDrag) {
         const ui::Rect rect = dialog.state(kCurrentStackList).rect;
         const ui::Point below{rect.left + rect.width() / 2, rect.top + 1 + 3 * ui::kListItemHeight + ui::kListItemHeight / 2};
         EXPECT_TRUE(auto_::mousePress(dialog.stackWindow(), below));
+        EXPECT_TRUE(auto_::mouseMove(dialog.stackWindow(), {below.x, below.y + ui::kDragThreshold + 1}));
         EXPECT_EQ(ui::getCapture(), nullptr);
         EXPECT_TRUE(auto_::mouseRelease(dialog.stackWindow(), below));
         EXPECT_EQ(dialog.currentStack(), kThreeNames);
@@ -273,6 +274,11 @@ TEST_F(DialogTest, LoadAndSaveFailuresAreReportedAndLoseNothing) {
             host.onBox = [&](const ui::MessageBoxRequest&) { mainUsable = ui::isInputEnabled(dialog.main); };
             const int32_t height = dialog.height();
             EXPECT_TRUE(auto_::click(dialog.stackControl(c.button)));
+            if (c.button == kSaveStackButton) {  // the create prompt came first
+                ASSERT_FALSE(host.boxes.empty());
+                EXPECT_NE(host.boxes[0].text.find("does not exist"), std::string::npos);
+                host.boxes.erase(host.boxes.begin());
+            }
             ASSERT_EQ(host.boxes.size(), 1u) << c.text;
             EXPECT_EQ(host.boxes[0].caption, "Kivo: error");
             EXPECT_EQ(host.boxes[0].text, c.text);

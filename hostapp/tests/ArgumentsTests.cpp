@@ -38,10 +38,9 @@ TEST(Arguments, RunWithEveryOption) {
 }
 
 TEST(Arguments, Defaults) {
-    RunCommand run = parseRun({"--plugin", "F.8bf", "in.png", "out.png"});
+    RunCommand run = parseRun({"--plugin", "F.8bf", "--host-window", "3", "in.png", "out.png"});
     EXPECT_FALSE(run.mode);
     EXPECT_FALSE(run.rect);
-    EXPECT_FALSE(run.hostWindow);
     EXPECT_TRUE(run.answers.empty());
     EXPECT_FALSE(run.dialog);
     EXPECT_EQ(run.write.pngLevel, 1);
@@ -49,7 +48,7 @@ TEST(Arguments, Defaults) {
 }
 
 TEST(Arguments, DoubleDashEndsOptions) {
-    RunCommand run = parseRun({"--plugin", "F.8bf", "--", "--odd.png", "out.png"});
+    RunCommand run = parseRun({"--plugin", "F.8bf", "--stack-text", "A;", "--", "--odd.png", "out.png"});
     EXPECT_EQ(run.files[0].first, "--odd.png");
 }
 
@@ -97,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"MissingValue", {"run", "--plugin"}, "--plugin needs a value"},
         BadCommand{"FlagWithValue", {"run", "--plugin", "F", "--dialog=yes", "a.png", "b.png"}, "takes no value"},
         BadCommand{"UnknownOption", {"run", "--plugin", "F", "--fast", "a.png", "b.png"}, "unknown option --fast"},
+        BadCommand{"NothingToApply", {"run", "--plugin", "F", "a.png", "b.png"}, "nothing to apply: give --stack"},
+        BadCommand{"TwoStacks", {"run", "--plugin", "F", "--stack", "s.stk", "--dialog", "a.png", "b.png"},
+                   "only one of --stack, --stack-text, --dialog and --script"},
+        BadCommand{"UnknownOptionAsTyped", {"run", "--plugin", "F", "--fast=1", "a.png", "b.png"},
+                   "unknown option --fast=1"},
+        BadCommand{"AboutWithoutPlugin", {"about", "--png", "a.png"}, "about needs --plugin"},
+        BadCommand{"HelpOnNothing", {"help", "apply"}, "no command apply"},
         BadCommand{"ListWithoutFolder", {"list"}, "list needs a folder"},
         BadCommand{"ListTwoFolders", {"list", "a", "b"}, "one folder"}),
     [](const auto& info) { return std::string(info.param.name); });

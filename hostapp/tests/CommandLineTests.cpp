@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -32,8 +33,14 @@ protected:
         options.environment["KIVO_TEST_FILTER_LOG"] = logPath();
         return runFilterhost(arguments, options);
     }
+    // A run of the test filter; one that names nothing to apply repeats
+    // under host window 1.
     ProcessResult runPlugin(std::vector<std::string> arguments, const std::string& actions = "invert",
                             ProcessOptions options = {}) const {
+        const bool applies = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+            return argument == "--host-window" || argument == "--script" || argument == "--dialog";
+        });
+        if (!applies) arguments.insert(arguments.begin(), {"--host-window", "1"});
         arguments.insert(arguments.begin(), {"run", "--plugin", kTestFilter});
         return filterhost(arguments, actions, std::move(options));
     }
@@ -75,9 +82,10 @@ TEST_F(CommandLineTest, EveryPairIsARunOfOneProcessThatKeepsTheFiltersState) {
 
 TEST_F(CommandLineTest, EachProcessHasItsOwnHostWindow) {
     std::string input = writeInput("in.png", rgb_);
-    runPlugin({input, out("a.png")});
+    writeBytes(in("ok.txt"), {'c', 'l', 'i', 'c', 'k', ' ', '1', '\n'});
+    runPlugin({"--script", in("ok.txt"), input, out("a.png")});
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    runPlugin({input, out("b.png")});
+    runPlugin({"--script", in("ok.txt"), input, out("b.png")});
     std::string text = log();
     size_t first = text.find("hostWindow="), second = text.find("hostWindow=", first + 1);
     ASSERT_NE(second, std::string::npos);
@@ -202,14 +210,14 @@ INSTANTIATE_TEST_SUITE_P(Files, BadInputTest,
 
 TEST_F(CommandLineTest, MissingPluginAndNotAFilter) {
     std::string input = writeInput("in.png", rgb_);
-    ProcessResult missing = filterhost({"run", "--plugin", in("absent.8bf"), input, out("out.png")});
+    ProcessResult missing = filterhost({"run", "--plugin", in("absent.8bf"), "--host-window", "1", input, out("out.png")});
     EXPECT_EQ(missing.status, 4);
     EXPECT_NE(missing.err.find("absent.8bf: no such plug-in"), std::string::npos) << missing.err;
-    ProcessResult notFilter = filterhost({"run", "--plugin", KIVO_NOT_A_FILTER, input, out("out.png")});
+    ProcessResult notFilter = filterhost({"run", "--plugin", KIVO_NOT_A_FILTER, "--host-window", "1", input, out("out.png")});
     EXPECT_EQ(notFilter.status, 4);
     EXPECT_NE(notFilter.err.find("not a filter plug-in"), std::string::npos) << notFilter.err;
     writeBytes(in("broken.8bf"), {1, 2, 3});
-    ProcessResult broken = filterhost({"run", "--plugin", in("broken.8bf"), input, out("out.png")});
+    ProcessResult broken = filterhost({"run", "--plugin", in("broken.8bf"), "--host-window", "1", input, out("out.png")});
     EXPECT_EQ(broken.status, 4);
     EXPECT_NE(broken.err.find("cannot load the plug-in"), std::string::npos) << broken.err;
     EXPECT_TRUE(noOutputs());
@@ -217,12 +225,19 @@ TEST_F(CommandLineTest, MissingPluginAndNotAFilter) {
 
 TEST_F(CommandLineTest, ArgumentErrors) {
     std::string input = writeInput("in.png", rgb_);
-    ProcessResult unknown = runPlugin({"--fast", input, out("out.png")});
+    ProcessResult unknown = runPlugin({"--fast=yes", input, out("out.png")});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.err.find("unknown option --fast"), std::string::npos);
-    ProcessResult dialog = runPlugin({"--dialog", input, out("out.png")});
+    EXPECT_NE(unknown.err.find("unknown option --fast=yes\n"), std::string::npos) << unknown.err;
+    ProcessOptions noDisplay;
+    noDisplay.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    ProcessResult dialog = runPlugin({"--dialog", input, out("out.png")}, "invert", noDisplay);
     EXPECT_EQ(dialog.status, 2);
-    EXPECT_NE(dialog.err.find("no dialog is available"), std::string::npos);
+    EXPECT_NE(dialog.err.find("--dialog needs a display"), std::string::npos) << dialog.err;
+    ProcessResult nothing = filterhost({"run", "--plugin", kTestFilter, input, out("out.png")});
+    EXPECT_EQ(nothing.status, 2);
+    EXPECT_NE(nothing.err.find("nothing to apply: give --stack FILE.stk, --stack-text TEXT, --dialog or --script FILE"),
+              std::string::npos)
+        << nothing.err;
     ProcessResult mode = runPlugin({"--mode", "cmyk", input, out("out.png")});
     EXPECT_EQ(mode.status, 2);
     EXPECT_NE(mode.err.find("--mode cmyk: mode cmyk needs 4 colour planes; the image has 3"), std::string::npos)
@@ -261,7 +276,7 @@ TEST_F(CommandLineTest, CtrlCCancelsTheRun) {
     ScratchFolder process;
     ProcessOptions options;
     options.environment = {{"KIVO_TEST_FILTER", "wait-abort"}, {"KIVO_TEST_FILTER_LOG", logPath()}};
-    pid_t child = startFilterhost({"run", "--plugin", kTestFilter, input, out("out.png")}, options, process);
+    pid_t child = startFilterhost({"run", "--plugin", kTestFilter, "--host-window", "1", input, out("out.png")}, options, process);
     for (int i = 0; i < 1000 && log().find("waiting") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(child, SIGINT);
@@ -300,6 +315,20 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: filterhost run --plugin FILE.8bf"), std::string::npos);
     EXPECT_NE(help.out.find("exit status:"), std::string::npos);
+    // Each command's own help, asked for anywhere among its arguments.
+    const std::pair<std::vector<std::string>, const char*> commands[] = {
+        {{"run", "--help"}, "--stack-text TEXT"},
+        {{"run", "--plugin", "F", "--help", "a.png"}, "--keep-going"},
+        {{"list", "--help"}, "usage: filterhost list DIR"},
+        {{"about", "-h"}, "usage: filterhost about"},
+        {{"help", "panel"}, "matched without\nregard to case"},
+        {{"panel", "--help"}, "usage: filterhost panel"},
+    };
+    for (const auto& [arguments, text] : commands) {
+        ProcessResult commandHelp = filterhost(arguments);
+        EXPECT_EQ(commandHelp.status, 0) << arguments[0];
+        EXPECT_NE(commandHelp.out.find(text), std::string::npos) << commandHelp.out;
+    }
     ProcessResult version = filterhost({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("filterhost ", 0), 0u);

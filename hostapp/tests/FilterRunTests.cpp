@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "kivo/ui/Automation.h"
+#include "kivo/ui/Messages.h"
 #include "kivo/ui/MessageBox.h"
 #include "run/FilterRun.h"
 #include "run/Plugin.h"
@@ -77,7 +79,10 @@ TEST_F(FilterRunTest, RunsPrepareStartContinueFinishAndWritesTheOutputBack) {
 
 TEST_F(FilterRunTest, TheDialogAddsTheParametersSelector) {
     Document document = patternDocument(4, 4, 3, ColourSpace::RGB, false);
+    ui::automation::setModalDriver(
+        [](ui::WindowHandle dialog) { ui::automation::click(ui::automation::findControl(dialog, ui::kIdOk)); });
     run("invert", document, std::nullopt, true);
+    ui::automation::resetAll();
     EXPECT_EQ(selectors(), (Selectors{"parameters", "prepare", "start", "continue", "finish"}));
 }
 

@@ -42,6 +42,7 @@ class RefusedImageTest : public KivoStackTest, public ::testing::WithParamInterf
 TEST_P(RefusedImageTest, GivesTheFiltersResultAndNoOutput) {
     const Refused& c = GetParam();
     std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.begin(), {"--host-window", "1"});
     arguments.push_back(input("in.png", patternDocument(c.width, 8, c.planes, c.space, false)));
     arguments.push_back(folder_.path("out.png"));
     ProcessResult result = run(arguments);
@@ -68,7 +69,7 @@ TEST_F(KivoStackTest, AGreyFileWithAlphaIsFilteredAsRgb) {
 
 TEST_F(KivoStackTest, HundredSixtyOneColumnsAreAccepted) {
     ProcessResult result =
-        run({input("in.png", patternDocument(161, 4, 3, ColourSpace::RGB, false)), folder_.path("out.png")});
+        run({"--stack-text", "", input("in.png", patternDocument(161, 4, 3, ColourSpace::RGB, false)), folder_.path("out.png")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err.find("too small"), std::string::npos);
 }

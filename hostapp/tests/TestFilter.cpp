@@ -23,6 +23,12 @@
 //     wait-abort          start logs "waiting" and polls abortProc until it
 //                         answers true (at most 20 s), then answers -128
 //   KIVO_TEST_FILTER_LOG  a file to which every call appends what it saw
+//
+// When the host asks for the dialog (parameters), start shows "Test Filter":
+// its trackbar (101, 0..50) is added to every inverted sample, its list
+// (102) holds "one", "two", "three", and its paint draws the whole image
+// through displayPixels at (0, 0). OK with the check box (103) checked asks
+// "Apply?" (yes/no) and stays open on no; Cancel answers -128.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,7 +42,11 @@
 #include "kivo/pluginapi/PluginApi.h"
 #include "kivo/resources/Resources.h"
 #include "kivo/system/HostVersion.h"
+#include "kivo/ui/Controls.h"
+#include "kivo/ui/Dialog.h"
+#include "kivo/ui/Drawing.h"
 #include "kivo/ui/MessageBox.h"
+#include "kivo/ui/Messages.h"
 
 namespace {
 
@@ -83,8 +93,12 @@ bool isTransparencyPlane(const FilterRecord* r, int plane) {
     return r->inTransparencyMask != 0 && plane == r->planes - 1;
 }
 
-// Writes 255 - v of the delivered colour planes into the output (same
-// rectangle and planes as the input), copying transparency.
+// Added to every inverted sample; the dialog's trackbar sets it.
+int offset = 0;
+bool dialogAsked = false;
+
+// Writes 255 - v (+ offset) of the delivered colour planes into the output
+// (same rectangle and planes as the input), copying transparency.
 void invertDelivered(FilterRecord* r) {
     if (!r->inData || !r->outData) return;
     int rows = r->inRect.bottom - r->inRect.top, columns = r->inRect.right - r->inRect.left;
@@ -93,7 +107,7 @@ void invertDelivered(FilterRecord* r) {
         auto* in = static_cast<const uint8_t*>(r->inData) + y * r->inRowBytes;
         auto* out = static_cast<uint8_t*>(r->outData) + y * r->outRowBytes;
         for (int i = 0; i < columns * planes; ++i)
-            out[i] = isTransparencyPlane(r, r->inLoPlane + i % planes) ? in[i] : static_cast<uint8_t>(255 - in[i]);
+            out[i] = isTransparencyPlane(r, r->inLoPlane + i % planes) ? in[i] : static_cast<uint8_t>(255 - in[i] + offset);
     }
 }
 
@@ -158,8 +172,74 @@ void prepare(FilterRecord* r, const Actions& a, intptr_t* data, int16_t* result)
     if (has(a, "prepare-result")) *result = static_cast<int16_t>(std::atoi(a.at("prepare-result").c_str()));
 }
 
+namespace ui = kivo::ui;
+
+constexpr int32_t kTrackbar = 101, kList = 102, kCheck = 103;
+constexpr uint32_t K(ui::WindowKind kind) { return static_cast<uint32_t>(kind); }
+const DialogItemTemplate kDialogItems[] = {
+    {K(ui::WindowKind::pushButton), ui::kControlDefault, ui::kIdOk, 120, 4, 40, 14, "OK", 0},
+    {K(ui::WindowKind::pushButton), 0, ui::kIdCancel, 120, 22, 40, 14, "Cancel", 0},
+    {K(ui::WindowKind::trackbar), ui::kControlNoTicks, kTrackbar, 4, 60, 100, 15, "", 0},
+    {K(ui::WindowKind::listBox), ui::kControlNotify | ui::kControlBorder, kList, 120, 40, 40, 30, "", 0},
+    {K(ui::WindowKind::checkBox), ui::kControlAuto, kCheck, 4, 80, 60, 10, "Ask first", 0},
+};
+const DialogTemplate kDialog = {ui::kStyleCaption | ui::kStyleSystemMenu | ui::kStyleModalFrame | ui::kStyleVisible,
+                                0, 0, 166, 96, "Test Filter", "MS Sans Serif", 8, 0,
+                                sizeof kDialogItems / sizeof kDialogItems[0], kDialogItems};
+
+FilterRecord* dialogRecord = nullptr;
+
+intptr_t dialogProcedure(ui::WindowHandle dialog, uint32_t message, ui::WParam wParam, ui::LParam) {
+    switch (message) {
+    case ui::kMessageInitDialog:
+        ui::setTrackbarRange(ui::getDialogItem(dialog, kTrackbar), 0, 50, false);
+        for (const char* item : {"one", "two", "three"}) ui::listAddString(ui::getDialogItem(dialog, kList), item);
+        return 1;
+    case ui::kMessagePaint: {
+        ui::DrawingContext* context = ui::beginPaint(dialog, nullptr);
+        FilterRecord* r = dialogRecord;
+        PixelMap map{1, 0, 0, r->filterRect.bottom - r->filterRect.top, r->filterRect.right - r->filterRect.left,
+                     r->imageMode, r->inRowBytes, r->planes, 1, r->inData, nullptr, nullptr, 0, 0};
+        Rect32 area{map.top, map.left, map.bottom, map.right};
+        if (r->inData) r->displayPixels(&map, &area, 0, 0, context);
+        ui::endPaint(dialog);
+        return 0;
+    }
+    case ui::kMessageCommand:
+        if (ui::lowWord(wParam) == ui::kIdOk) {
+            if (ui::isDialogButtonChecked(dialog, kCheck) &&
+                ui::messageBox(dialog, "Apply?", "Test Filter", ui::kButtonsYesNo) != ui::kAnswerYes)
+                return 0;
+            offset = ui::trackbarPosition(ui::getDialogItem(dialog, kTrackbar));
+            ui::endDialog(dialog, 1);
+        } else if (ui::lowWord(wParam) == ui::kIdCancel) {
+            ui::endDialog(dialog, 2);
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+// The dialog over the delivered image; false when it was not ended with OK.
+bool runDialog(FilterRecord* r) {
+    dialogRecord = r;
+    const intptr_t ended = ui::dialogBoxIndirect(kDialog, nullptr, dialogProcedure, 0);
+    log("dialog=" + std::to_string(ended) + " offset=" + std::to_string(offset));
+    return ended == 1;
+}
+
 void start(FilterRecord* r, const Actions& a, int16_t* result) {
     logRecord(r);
+    offset = 0;
+    if (dialogAsked) {
+        dialogAsked = false;
+        request(r, r->filterRect, 0, static_cast<int16_t>(r->planes - 1));
+        if (r->advanceState() != 0 || !runDialog(r)) {
+            requestNothing(r);
+            *result = kResultCancelled;
+            return;
+        }
+    }
     if (has(a, "result")) {
         requestNothing(r);
         *result = static_cast<int16_t>(std::atoi(a.at("result").c_str()));
@@ -273,6 +353,7 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16_t select
     Actions a = actions();
     switch (selector) {
         case kSelectorParameters:
+            dialogAsked = true;
             break;
         case kSelectorPrepare:
             prepare(r, a, data, result);

@@ -18,8 +18,10 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// --help of the program or of one command (topic), or --version.
 struct HelpCommand {
     bool version = false;
+    std::string topic;
 };
 
 struct RunCommand {
@@ -29,21 +31,34 @@ struct RunCommand {
     std::optional<Rect16> rect;
     std::optional<intptr_t> hostWindow;
     std::vector<int> answers;
+    // What the filter is to apply; at most one of them. Without any, only a
+    // host window of an earlier process (hostWindow) has a Stack to repeat.
     bool dialog = false;
+    std::optional<std::string> script;
+    std::optional<std::string> stackFile;
+    std::optional<std::string> stackText;
+    bool keepGoing = false;
     bool timings = false;
     ReadOptions read;
     WriteOptions write;
+};
+
+struct AboutCommand {
+    std::string plugin;
+    std::optional<std::string> png;
 };
 
 struct ListCommand {
     std::string folder;
 };
 
-using Command = std::variant<HelpCommand, RunCommand, ListCommand>;
+using Command = std::variant<HelpCommand, RunCommand, ListCommand, AboutCommand>;
 
 // Parses the arguments after the program name; throws UsageError.
 Command parseArguments(const std::vector<std::string>& arguments);
 
-std::string usage();
+// The program's usage, or that of one command ("run", "list", "about",
+// "panel"); empty for a topic that is none of them.
+std::string usage(const std::string& topic = "");
 
 }  // namespace kivo::hostapp

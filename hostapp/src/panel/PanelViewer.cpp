@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/Arguments.h"
 #include "cli/ExitStatus.h"
+#include "desktop/Pictures.h"
+#include "effects/ModuleCatalogue.h"
 #include "kivo/framework/Effect.h"
 #include "kivo/resources/Resources.h"
-#include "kivo/system/FileSearch.h"
-#include "kivo/system/Library.h"
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Messages.h"
@@ -24,8 +25,6 @@ namespace kivo::hostapp {
 
 namespace {
 
-constexpr const char* kModulesFolder = "KivoPlgs";
-constexpr const char* kModulePattern = "*.plug";
 // The filter area the effect is made for: the area effects take their
 // largest area from it.
 constexpr int32_t kFilterWidth = 800;
@@ -38,12 +37,11 @@ constexpr uint32_t kScreenshotDelay = 500;
 
 void say(const std::string& message) { std::fprintf(stderr, "filterhost panel: %s\n", message.c_str()); }
 
-const char* const kUsage = "usage: filterhost panel --plugin FILE.8bf \"EFFECT NAME\" [--png OUT]\n";
-
 struct PanelRequest {
     std::string plugin;
     std::string effect;
     std::optional<std::string> png;
+    bool help = false;
 };
 
 // The request, or nothing after saying what is wrong with the arguments.
@@ -52,6 +50,10 @@ std::optional<PanelRequest> parseRequest(int argc, char** argv) {
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            request.help = true;
+            return request;
+        }
         if (argument == "--plugin" || argument == "--png") {
             if (i + 1 == argc) {
                 say(argument + " needs a value");
@@ -73,52 +75,20 @@ std::optional<PanelRequest> parseRequest(int argc, char** argv) {
     return request;
 }
 
-// The module that registers an effect, loaded from the modules folder, and
-// the effect made by its factory; the effect is destroyed before the module
-// is released.
-class ModuleEffect {
+// An effect made by its module's factory, destroyed before the catalogue
+// releases the module.
+class MadeEffect {
 public:
-    ModuleEffect() = default;
-    ModuleEffect(const ModuleEffect&) = delete;
-    ModuleEffect& operator=(const ModuleEffect&) = delete;
-    ~ModuleEffect() {
+    explicit MadeEffect(const CatalogueEffect& entry) : effect_(entry.factory(kFilterWidth, kFilterHeight, 0)) {}
+    ~MadeEffect() {
         if (effect_) effect_->destroy(1);
-        system::releaseLibrary(library_);
     }
-
-    // Loads the modules of folder until one registers name; an error message, or empty.
-    std::string load(const std::string& folder, const std::string& name) {
-        auto files = system::findFiles(folder, kModulePattern);
-        if (!files) return "cannot search the modules folder " + folder;
-        std::vector<std::string> known;
-        for (const std::string& file : *files) {
-            system::LibraryHandle library = system::loadLibrary(folder + "/" + file);
-            auto addPlugins = reinterpret_cast<AddPluginsProc>(system::findExport(library, kAddPluginsExport));
-            const PluginList* list = nullptr;
-            if (addPlugins && addPlugins(&list) > 0 && list) {
-                for (const PluginEntry& entry : *list) {
-                    if (entry.name != name) {
-                        known.push_back(entry.name);
-                        continue;
-                    }
-                    library_ = library;
-                    effect_ = entry.factory(kFilterWidth, kFilterHeight, 0);
-                    return effect_ ? "" : name + ": the module could not make the effect";
-                }
-            }
-            system::releaseLibrary(library);
-        }
-        std::string message = "no module in " + folder + " registers \"" + name + "\"";
-        for (size_t i = 0; i < known.size(); ++i) message += (i == 0 ? "; known: " : ", ") + known[i];
-        return message;
-    }
-
-    void* library() const { return library_; }
-    Effect* effect() const { return effect_; }
+    MadeEffect(const MadeEffect&) = delete;
+    MadeEffect& operator=(const MadeEffect&) = delete;
+    Effect* get() const { return effect_; }
 
 private:
-    system::LibraryHandle library_ = nullptr;
-    Effect* effect_ = nullptr;
+    Effect* effect_;
 };
 
 // The panel's procedure, as the filter's: the initialisation hands the
@@ -131,15 +101,6 @@ intptr_t panelProcedure(ui::WindowHandle window, uint32_t message, ui::WParam wP
     auto* effect = static_cast<Effect*>(ui::windowData(window));
     int answer = 0;
     return effect && answerPanelMessage(*effect, message, wParam, lParam, &answer) ? answer : 0;
-}
-
-// Writes through a temporary file beside path, renamed over it only when
-// the picture is complete.
-bool writePicture(const std::string& path, const std::function<bool(const std::string&)>& write) {
-    const std::string partial = path + ".partial-" + std::to_string(getpid());
-    if (write(partial) && std::rename(partial.c_str(), path.c_str()) == 0) return true;
-    std::remove(partial.c_str());
-    return false;
 }
 
 struct Viewer {
@@ -183,25 +144,39 @@ intptr_t viewerProcedure(ui::WindowHandle window, uint32_t message, ui::WParam w
 
 int panelViewerMain(int argc, char** argv) {
     std::optional<PanelRequest> request = parseRequest(argc, argv);
+    if (request && request->help) {
+        std::fputs(usage("panel").c_str(), stdout);
+        return kExitSuccess;
+    }
     if (!request) {
-        std::fputs(kUsage, stderr);
+        std::fputs(usage("panel").c_str(), stderr);
         return kExitBadArguments;
     }
     if (!std::filesystem::is_regular_file(request->plugin)) {
         say(request->plugin + ": no such filter");
         return kExitPluginError;
     }
-    ModuleEffect module;
-    const std::string folder = system::folderOf(request->plugin) + "/" + kModulesFolder;
-    if (std::string error = module.load(folder, request->effect); !error.empty()) {
-        say(error);
+    ModuleCatalogue catalogue(request->plugin);
+    if (!catalogue.searched()) {
+        say("cannot search the modules folder " + catalogue.folder());
         return kExitPluginError;
     }
-    const int16_t dialogId = module.effect()->dialogId();
+    const CatalogueEffect* entry = catalogue.findIgnoringCase(request->effect);
+    if (!entry) {
+        say("no module in " + catalogue.folder() + " registers \"" + request->effect + "\"; the effects are: " +
+            catalogue.names());
+        return kExitBadArguments;
+    }
+    MadeEffect effect(*entry);
+    if (!effect.get()) {
+        say(entry->name + ": the module could not make the effect");
+        return kExitPluginError;
+    }
+    const int16_t dialogId = effect.get()->dialogId();
     auto* panelTemplate =
-        static_cast<const DialogTemplate*>(resources::findResource(module.library(), resources::kTypeDialog, dialogId));
+        static_cast<const DialogTemplate*>(resources::findResource(entry->library, resources::kTypeDialog, dialogId));
     if (!panelTemplate) {
-        say(request->effect + ": its module has no panel template " + std::to_string(dialogId));
+        say(entry->name + ": its module has no panel template " + std::to_string(dialogId));
         return kExitPluginError;
     }
 
@@ -215,20 +190,19 @@ int panelViewerMain(int argc, char** argv) {
                                            0,
                                            static_cast<int16_t>(panelTemplate->width + 2 * kMargin),
                                            static_cast<int16_t>(panelTemplate->height + 2 * kMargin),
-                                           request->effect.c_str(),
+                                           entry->name.c_str(),
                                            "MS Sans Serif",
                                            8,
                                            0,
                                            0,
                                            nullptr};
-    Viewer viewer{module.effect(), panelTemplate, request->png};
+    Viewer viewer{effect.get(), panelTemplate, request->png};
     if (display) {
         ui::dialogBoxIndirect(viewerTemplate, nullptr, viewerProcedure, reinterpret_cast<ui::LParam>(&viewer));
     } else {
         ui::WindowHandle dialog =
             ui::createDialogIndirect(viewerTemplate, nullptr, viewerProcedure, reinterpret_cast<ui::LParam>(&viewer));
-        viewer.written = writePicture(
-            *request->png, [&](const std::string& path) { return ui::automation::renderWindowPng(dialog, path); });
+        viewer.written = writeWindowPicture(dialog, *request->png);
         ui::destroyWindow(dialog);
     }
     if (request->png && !viewer.written) {

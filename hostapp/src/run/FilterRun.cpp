@@ -4,6 +4,7 @@
 
 #include "progress/Progress.h"
 #include "run/Delivery.h"
+#include "services/Display.h"
 #include "services/Interrupt.h"
 
 namespace kivo::hostapp {
@@ -65,9 +66,6 @@ bool requestsPending(const FilterRecord& record) {
 }
 
 int16_t hostAdvanceState() { return activeRun ? activeRun->deliverRequests() : kHostParameterError; }
-
-// The preview canvas belongs to the windowing layer; without it nothing is drawn.
-int16_t hostDisplayPixels(const PixelMap*, const Rect32*, int32_t, int32_t, void*) { return 0; }
 
 void hostProgress(int32_t done, int32_t total) { reportProgress(done, total); }
 

@@ -1,0 +1,9 @@
+// The interactive view: the windowing layer shown in real GTK windows.
+#pragma once
+
+namespace kivo::hostapp {
+
+// Starts the GTK view once; false when there is no display.
+bool enableInteractiveView();
+
+}  // namespace kivo::hostapp

@@ -182,5 +182,48 @@ TEST_F(KivoStackTest, SpreadsAndUnsharpMaskOnThePhotographGiveTheirModulesBytes)
     }
 }
 
+// A Stack the modules cannot make is refused before the first run, with
+// its status, no output and the data file as it was.
+TEST_F(KivoStackTest, BadStacksAreRefusedBeforeAnyRun) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    seedStack("5", "Gaussian Blur,4;");
+    const std::vector<uint8_t> dataBefore = readBytes(dataFile());
+    writeBytes(folder_.path("corrupt.stk"), {'G', 'a', 'u', 's', 's'});
+    writeBytes(folder_.path("typo.stk"), {'1', ':', 'G', 'a', 'u', 's', 'i', 'a', 'n', ' ', 'B', 'l', 'u', 'r', ',',
+                                          '4', ';'});
+    const std::string image = input("in.png", patternDocument(200, 8, 3, ColourSpace::RGB, false));
+    const struct {
+        std::vector<std::string> what;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--stack-text", "Gausian Blur,4;"}, 2, "unknown effect \"Gausian Blur\" (did you mean \"Gaussian Blur\"?)"},
+        {{"--stack-text", "Gaussian Blur,four;"}, 2, "Gaussian Blur: setting 1 \"four\" is not a number"},
+        {{"--stack", folder_.path("typo.stk")}, 2, "typo.stk: unknown effect \"Gausian Blur\""},
+        {{"--stack", folder_.path("absent.stk")}, 3, "absent.stk: No such file or directory"},
+        {{"--stack", folder_.path("corrupt.stk")}, 3, "corrupt.stk: not a Stack file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.what;
+        arguments.insert(arguments.end(), {image, folder_.path("out.png")});
+        ProcessResult result = run(arguments);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(exists(folder_.path("out.png")));
+        EXPECT_EQ(readBytes(dataFile()), dataBefore);
+    }
+}
+
+TEST_F(KivoStackTest, PanelNamesAreMatchedWithoutRegardToCase) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    ProcessResult drawn = runFilterhost({"panel", "--plugin", filter(), "gaussian BLUR", "--png", folder_.path("p.png")});
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_TRUE(exists(folder_.path("p.png")));
+    ProcessResult unknown = runFilterhost({"panel", "--plugin", filter(), "Gaussian Blurr"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("the effects are: "), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("Gaussian Blur"), std::string::npos) << unknown.err;
+}
+
 }  // namespace
 }  // namespace kivo::hostapp::test

@@ -19,6 +19,7 @@
 #include "effects/ModuleCatalogue.h"
 #include "effects/StackCheck.h"
 #include "images/ImageFile.h"
+#include "progress/Progress.h"
 #include "kivo/ui/SystemMetrics.h"
 #include "run/FilterResult.h"
 #include "run/FilterRun.h"
@@ -160,6 +161,7 @@ int planDialog(const RunCommand& command, DialogPlan& plan) {
             return kExitBadArguments;
         }
         plan.interactive = true;
+        useProgressWindow(true);
         return kExitSuccess;
     }
     if (!command.script && !command.stackFile && !command.stackText) return kExitSuccess;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "progress/ProgressWindow.h"
+
 namespace kivo::hostapp {
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 constexpr int kBarWidth = 30;
 
 struct ProgressState {
+    bool inWindow = false;
     bool enabled = false;
     bool shown = false;
     int lastPercent = -1;
@@ -27,7 +30,8 @@ ProgressState& state() {
 
 void beginProgress(const std::string& label) {
     ProgressState& progress = state();
-    progress.enabled = isatty(STDERR_FILENO) == 1;
+    progress.enabled = progress.inWindow || isatty(STDERR_FILENO) == 1;
+    if (progress.inWindow) openProgressWindow(label);
     progress.shown = false;
     progress.lastPercent = -1;
     progress.label = label;
@@ -39,6 +43,7 @@ void reportProgress(int32_t done, int32_t total) {
     int percent = static_cast<int>(std::clamp<int64_t>(int64_t{done} * 100 / total, 0, 100));
     if (percent == progress.lastPercent && progress.shown) return;
     progress.lastPercent = percent;
+    if (progress.inWindow) return showProgressWindow(percent);
     progress.shown = true;
     int filled = percent * kBarWidth / 100;
     std::string bar(static_cast<size_t>(filled), '#');
@@ -55,7 +60,10 @@ void clearProgress() {
     progress.shown = false;
 }
 
+void useProgressWindow(bool inWindow) { state().inWindow = inWindow; }
+
 void endProgress() {
+    if (state().inWindow) closeProgressWindow();
     clearProgress();
     state().enabled = false;
 }

@@ -1,5 +1,6 @@
 // The filter's progress reports as a bar on standard error, drawn only when
-// standard error is a terminal (never into a log or a pipe).
+// standard error is a terminal (never into a log or a pipe), or in a window
+// of its own in the interactive mode.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +15,7 @@ void reportProgress(int32_t done, int32_t total);
 // Erases the bar before other output; the next report draws it again.
 void clearProgress();
 void endProgress();
+// Shows the bars of the runs after this in a window (progress/ProgressWindow.h).
+void useProgressWindow(bool inWindow);
 
 }  // namespace kivo::hostapp

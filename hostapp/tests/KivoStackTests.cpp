@@ -69,7 +69,7 @@ TEST_F(KivoStackTest, AGreyFileWithAlphaIsFilteredAsRgb) {
 
 TEST_F(KivoStackTest, HundredSixtyOneColumnsAreAccepted) {
     ProcessResult result =
-        run({"--stack-text", "", input("in.png", patternDocument(161, 4, 3, ColourSpace::RGB, false)), folder_.path("out.png")});
+        run({"--host-window", "1", input("in.png", patternDocument(161, 4, 3, ColourSpace::RGB, false)), folder_.path("out.png")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err.find("too small"), std::string::npos);
 }

@@ -105,10 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
 class ScriptRunTest : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return folder_.path(name); }
-    ProcessResult runScript(const std::string& text) const {
+    ProcessResult runScript(const std::string& text, const std::string& actions = "invert") const {
         writeBytes(path("script.txt"), std::vector<uint8_t>(text.begin(), text.end()));
         ProcessOptions options;
-        options.environment["KIVO_TEST_FILTER"] = "invert";
+        options.environment["KIVO_TEST_FILTER"] = actions;
         return runFilterhost({"run", "--plugin", kTestFilter, "--script", path("script.txt"), input_, path("out.png")},
                              options);
     }
@@ -189,6 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailingScript{"Cancelled", "key esc\n", 8, "cancelled in the dialog"},
         FailingScript{"SyntaxError", "click 1\nclick one\n", 2, "script.txt:2: click: control id \"one\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A filter that applies without its dialog has not applied the script.
+TEST_F(ScriptRunTest, ADialogThatNeverOpensFailsTheScript) {
+    ProcessResult result = runScript("click 1\n", "invert,no-dialog");
+    EXPECT_EQ(result.status, 9);
+    EXPECT_NE(result.err.find("the filter's dialog did not open"), std::string::npos) << result.err;
+    EXPECT_FALSE(written());
+}
 
 TEST_F(ScriptRunTest, AScriptThatCannotBeReadIsAnInputError) {
     ProcessResult result = runFilterhost(

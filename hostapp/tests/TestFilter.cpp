@@ -20,6 +20,7 @@
 //     pad=V               start asks for the filter area grown by one pixel on
 //                         every side with input padding V (or "edge")
 //     progress            start reports progress 0..10 of 10
+//     no-dialog           start shows no dialog even when the host asks for one
 //     wait-abort          start logs "waiting" and polls abortProc until it
 //                         answers true (at most 20 s), then answers -128
 //   KIVO_TEST_FILTER_LOG  a file to which every call appends what it saw
@@ -231,8 +232,9 @@ bool runDialog(FilterRecord* r) {
 void start(FilterRecord* r, const Actions& a, int16_t* result) {
     logRecord(r);
     offset = 0;
-    if (dialogAsked) {
-        dialogAsked = false;
+    const bool showDialog = dialogAsked;
+    dialogAsked = false;
+    if (showDialog && !has(a, "no-dialog")) {
         request(r, r->filterRect, 0, static_cast<int16_t>(r->planes - 1));
         if (r->advanceState() != 0 || !runDialog(r)) {
             requestNothing(r);

@@ -232,6 +232,12 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
             " (" + outcome.stage + "); " + output + " is not written");
         return kExitFilterError;
     }
+    // Whatever the filter applied, it was not what the steps were to build.
+    if (plan.runner && !plan.runner->drove()) {
+        say(input + ": the filter's dialog did not open, so " + plan.scriptName + " could not be applied; " + output +
+            " is not written");
+        return kExitStepFailed;
+    }
 
     Clock::time_point writeStart = Clock::now();
     try {

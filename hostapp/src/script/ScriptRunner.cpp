@@ -75,6 +75,7 @@ void ScriptRunner::install() {
     target_ = nullptr;
     boxesSeen_ = automation::shownMessageBoxes().size();
     failure_.reset();
+    drove_ = false;
     automation::setModalDriver([this](ui::WindowHandle dialog) { drive(dialog); });
 }
 
@@ -91,6 +92,7 @@ void ScriptRunner::failUnless(bool done, const Step& step, ui::WindowHandle targ
 }
 
 void ScriptRunner::drive(ui::WindowHandle dialog) {
+    drove_ = true;
     modal_.push_back(dialog);
     ui::WindowHandle outerTarget = target_;
     target_ = dialog;

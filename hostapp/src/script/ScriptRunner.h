@@ -35,6 +35,8 @@ public:
     static void uninstall();
 
     const std::optional<StepFailure>& failure() const { return failure_; }
+    // Whether a dialog came to be driven since install.
+    bool drove() const { return drove_; }
 
 private:
     void drive(ui::WindowHandle dialog);
@@ -49,6 +51,7 @@ private:
     std::vector<ui::WindowHandle> modal_;  // the dialogs being driven, innermost last
     ui::WindowHandle target_ = nullptr;    // the window the steps address
     size_t boxesSeen_ = 0;
+    bool drove_ = false;
     std::optional<StepFailure> failure_;
 };
 

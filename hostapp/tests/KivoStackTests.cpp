@@ -225,5 +225,13 @@ TEST_F(KivoStackTest, PanelNamesAreMatchedWithoutRegardToCase) {
     EXPECT_NE(unknown.err.find("Gaussian Blur"), std::string::npos) << unknown.err;
 }
 
+TEST_F(KivoStackTest, EffectsAreListedWithTheirDefaultsFromTheirModules) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    ProcessResult listed = runFilterhost({"effects", "--plugin", filter()});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\nGaussian Blur\tSmoothing.plug\tGaussian Blur,"), std::string::npos) << listed.out;
+    EXPECT_EQ(runFilterhost({"effects", "--plugin", folder_.path("absent.8bf")}).status, 4);
+}
+
 }  // namespace
 }  // namespace kivo::hostapp::test

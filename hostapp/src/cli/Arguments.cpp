@@ -71,6 +71,13 @@ const char* const kAboutUsage =
     "Asks the filter for its about box: a window when there is a display (closed by a click),\n"
     "else drawn without one. --png OUT writes the box into the PNG file OUT.\n";
 
+const char* const kEffectsUsage =
+    "usage: filterhost effects [--plugin FILE.8bf]\n"
+    "\n"
+    "Lists every effect of the modules beside FILE.8bf (default: the filter the build lays\n"
+    "out beside this program, ../plugin/KivoStack.8bf): its name, its module and its entry in\n"
+    "a Stack text at its defaults, as --stack-text takes it.\n";
+
 const char* const kPanelUsage =
     "usage: filterhost panel --plugin FILE.8bf \"EFFECT NAME\" [--png OUT]\n"
     "\n"
@@ -85,12 +92,14 @@ std::string usage(const std::string& topic) {
     if (topic == "list") return kListUsage;
     if (topic == "about") return kAboutUsage;
     if (topic == "panel") return kPanelUsage;
+    if (topic == "effects") return kEffectsUsage;
     if (!topic.empty()) return "";
     return std::string() +
            "usage: filterhost run --plugin FILE.8bf WHAT [options] IN OUT [IN OUT ...]\n"
            "       filterhost list DIR\n"
            "       filterhost about --plugin FILE.8bf [--png OUT]\n"
            "       filterhost panel --plugin FILE.8bf \"EFFECT NAME\" [--png OUT]\n"
+           "       filterhost effects [--plugin FILE.8bf]\n"
            "       filterhost --help | COMMAND --help | --version\n"
            "\n"
            "run     runs the filter on image files, applying a Stack file (--stack), a Stack typed\n"
@@ -99,6 +108,7 @@ std::string usage(const std::string& topic) {
            "list    lists the filters of a folder\n"
            "about   shows the filter's about box\n"
            "panel   shows one effect's panel\n"
+           "effects lists the effects of the modules with their default settings\n"
            "\n"
            "'filterhost COMMAND --help' tells more of each.\n"
            "\n" +
@@ -275,7 +285,7 @@ Command parseArguments(const std::vector<std::string>& arguments) {
     std::string command = reader.take();
     if (isHelp(command) || command == "help") {
         HelpCommand help{false, reader.done() ? "" : reader.take()};
-        if (usage(help.topic).empty()) throw UsageError("no command " + help.topic + " (run, list, about, panel)");
+        if (usage(help.topic).empty()) throw UsageError("no command " + help.topic + " (run, list, about, panel, effects)");
         return help;
     }
     if (command == "--version") return HelpCommand{true, ""};

@@ -9,6 +9,7 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libgtk-3-dev xvfb xauth xdotool
   python3-pil
+  parallel
   clang libclang-rt-14-dev
 )
 

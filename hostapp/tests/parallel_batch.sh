@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The README's GNU parallel batch: eight filterhost processes over 32 images,
+# sharing one install folder, give every image the bytes one process gives it.
+#
+#   parallel_batch.sh FILTERHOST INSTALL_FOLDER STACK_FILE WORK_FOLDER
+# Exits 77 (skipped) without GNU parallel, or while the filter has no dialog
+# that can load a Stack file.
+set -euo pipefail
+filterhost=$1 install=$2 stack=$3 work=$4
+command -v parallel >/dev/null || { echo "GNU parallel not found"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/in" "$work/single" "$work/parallel"
+cp -r "$install" "$work/plugin"
+rm -f "$work/plugin/Data/KivoStack.dat"
+plugin=$work/plugin/KivoStack.8bf
+
+python3 - "$work/in" <<'PY'
+import struct, sys, zlib
+chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+for n in range(32):
+    w, h = 192 + n, 96
+    raw = b''.join(b'\0' + bytes(((x * (n + 3)) ^ (y * 5) ^ (c * 77)) % 256 for x in range(w) for c in range(3))
+                   for y in range(h))
+    with open(f'{sys.argv[1]}/image{n:02}.png', 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
+                + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+PY
+
+status=0
+"$filterhost" run --plugin "$plugin" --stack "$stack" "$work/in/image00.png" "$work/probe.png" 2>"$work/probe.txt" ||
+  status=$?
+if [ "$status" -eq 9 ] && grep -q "dialog did not open" "$work/probe.txt"; then
+  echo "the filter's dialog cannot load a Stack file yet"; exit 77
+fi
+[ "$status" -eq 0 ] || { cat "$work/probe.txt"; exit 1; }
+
+pairs=()
+for image in "$work"/in/*.png; do pairs+=("$image" "$work/single/$(basename "$image")"); done
+"$filterhost" run --plugin "$plugin" --stack "$stack" "${pairs[@]}"
+
+# The README's example, as it stands there.
+parallel -j 8 "$filterhost" run --plugin "$plugin" --stack "$stack" {} "$work/parallel/{/}" ::: "$work"/in/*.png
+
+failures=0
+for image in "$work"/in/*.png; do
+  name=$(basename "$image")
+  cmp -s "$work/single/$name" "$work/parallel/$name" || { echo "$name differs"; failures=$((failures + 1)); }
+done
+echo "$failures of 32 outputs differ"
+exit $((failures != 0))

@@ -83,7 +83,7 @@ TEST_F(KivoStackFaultTest, ACutFilterIsRefusedByRunAndListWithItsName) {
     const std::string in = input("in.png", patternDocument(200, 12, 3, ColourSpace::RGB, false));
     for (size_t length : kCutLengths) {
         cutCopy(kInstallFolder + "/KivoStack.8bf", filter(), length);
-        ProcessResult result = run({in, folder_.path("out.png")});
+        ProcessResult result = run({"--host-window", "1", in, folder_.path("out.png")});
         EXPECT_EQ(result.status, 4) << length << " bytes: " << result.err;
         EXPECT_NE(result.err.find(filter() + ": cannot load the plug-in"), std::string::npos) << result.err;
         EXPECT_FALSE(exists(folder_.path("out.png")));
@@ -147,13 +147,13 @@ TEST_F(KivoStackFaultTest, TheNextWriteRemovesWhatAKilledDataFileWriterLeft) {
 TEST_F(KivoStackFaultTest, TheNextWriteRemovesWhatAKilledImageWriterLeft) {
     const std::string in = input("in.png", patternDocument(4000, 3000, 3, ColourSpace::RGB, false));
     const std::string out = folder_.path("out.png");
-    pid_t writer = startFilterhost({"run", "--plugin", filter(), "--png-level", "9", in, out}, {}, folder_);
+    pid_t writer = startFilterhost({"run", "--plugin", filter(), "--host-window", "1", "--png-level", "9", in, out}, {}, folder_);
     ASSERT_TRUE(killWhenWriting(writer, folder_.root(), ".out.png.kivo-tmp-")) << "the image was written too fast";
     waitFilterhost(writer, folder_);
     EXPECT_EQ(namesStartingWith(folder_.root(), ".out.png.kivo-tmp-" + std::to_string(writer) + "-").size(), 1u);
     EXPECT_FALSE(exists(out));
 
-    ProcessResult result = run({input("small.png", patternDocument(200, 12, 3, ColourSpace::RGB, false)), out});
+    ProcessResult result = run({"--host-window", "1", input("small.png", patternDocument(200, 12, 3, ColourSpace::RGB, false)), out});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(exists(out));
     EXPECT_TRUE(namesStartingWith(folder_.root(), ".").empty());

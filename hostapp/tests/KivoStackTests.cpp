@@ -225,6 +225,68 @@ TEST_F(KivoStackTest, PanelNamesAreMatchedWithoutRegardToCase) {
     EXPECT_NE(unknown.err.find("Gaussian Blur"), std::string::npos) << unknown.err;
 }
 
+// One Stack four ways: repeated from the data file as it stands, loaded from a
+// Stack file, typed out, and built in the dialog by a script; each gives the
+// same bytes and leaves the same Stack in the data file. (Values within the
+// panels' bounds: the dialog's panels bring any other value within them.)
+TEST_F(KivoStackTest, StackFileTypedStackAndScriptGiveTheBytesOfTheStackItself) {
+    if (!hasModule("Smoothing.plug") || !hasModule("Crispen.plug"))
+        GTEST_SKIP() << "the modules Smoothing and Crispen are not built";
+    const std::string text = "Gaussian Blur,6;Unsharp Mask,2,10,4;";
+    const std::string image = input("in.png", patternDocument(200, 40, 3, ColourSpace::RGB, false));
+    const std::string stackFile = "2:" + text;
+    writeBytes(folder_.path("stack.stk"), std::vector<uint8_t>(stackFile.begin(), stackFile.end()));
+    const std::string script =
+        "window stack\n"
+        "select 1072 \"Gaussian Blur\"\n"
+        "click 1076\n"
+        "double-click 1072 \"Unsharp Mask\"\n"
+        "expect list 1073 \"Gaussian Blur\" \"Unsharp Mask\"\n"
+        "window main\n"
+        "replace panel 1 1053 6\n"
+        "replace panel 2 1053 2\n"
+        "replace panel 2 1054 10\n"
+        "replace panel 2 1061 4\n"
+        "wait 400\n"
+        "click 1\n";
+    writeBytes(folder_.path("build.txt"), std::vector<uint8_t>(script.begin(), script.end()));
+
+    seedStack("41", text);
+    ASSERT_EQ(run({"--host-window", "41", image, folder_.path("direct.png")}).status, 0);
+    const std::vector<uint8_t> direct = readBytes(folder_.path("direct.png"));
+    const std::vector<std::vector<std::string>> ways = {
+        {"--stack", folder_.path("stack.stk")}, {"--stack-text", text}, {"--script", folder_.path("build.txt")}};
+    for (const auto& way : ways) {
+        std::vector<std::string> arguments = way;
+        arguments.insert(arguments.end(), {image, folder_.path("out.png")});
+        ProcessResult result = run(arguments);
+        ASSERT_EQ(result.status, 0) << way[0] << ": " << result.err;
+        EXPECT_TRUE(readBytes(folder_.path("out.png")) == direct) << way[0];
+        const std::string data = readText(dataFile());
+        EXPECT_EQ(data.substr(data.find(":2:")), ":2:" + std::string(way[0] == "--stack" ? "stack" : "Custom") + ":" + text)
+            << way[0] << ": " << data;
+        fs::remove(folder_.path("out.png"));
+    }
+}
+
+// A step that fails in the real dialog writes nothing and leaves the data
+// file as the last applied run left it.
+TEST_F(KivoStackTest, AFailingStepWritesNothingAndKeepsTheDataFile) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    seedStack("5", "Gaussian Blur,4;");
+    const std::vector<uint8_t> dataBefore = readBytes(dataFile());
+    const std::string script = "window stack\nselect 1072 \"Gaussian Blur\"\nclick 1076\nwindow main\nclick panel 2 1053\n";
+    writeBytes(folder_.path("bad.txt"), std::vector<uint8_t>(script.begin(), script.end()));
+    ProcessResult result =
+        run({"--script", folder_.path("bad.txt"), input("in.png", patternDocument(200, 8, 3, ColourSpace::RGB, false)),
+             folder_.path("out.png")});
+    EXPECT_EQ(result.status, 9);
+    EXPECT_NE(result.err.find("bad.txt:5: no control 1053 in panel 2 of \"Kivo.Pro 3\""), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(exists(folder_.path("out.png")));
+    EXPECT_EQ(readBytes(dataFile()), dataBefore);
+}
+
 TEST_F(KivoStackTest, EffectsAreListedWithTheirDefaultsFromTheirModules) {
     if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
     ProcessResult listed = runFilterhost({"effects", "--plugin", filter()});

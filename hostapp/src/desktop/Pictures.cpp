@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kivo/ui/Automation.h"
+#include "kivo/ui/Drawing.h"
 
 namespace kivo::hostapp {
 
@@ -15,11 +16,14 @@ bool writePicture(const std::string& path, const std::function<bool(const std::s
     return false;
 }
 
+// A paint asked for by the last input comes first.
 bool writeWindowPicture(ui::WindowHandle window, const std::string& path) {
+    ui::updateWindow(window);
     return writePicture(path, [&](const std::string& partial) { return ui::automation::renderWindowPng(window, partial); });
 }
 
 bool writeCanvasPicture(ui::WindowHandle window, const std::string& path) {
+    ui::updateWindow(window);
     return writePicture(path, [&](const std::string& partial) { return ui::automation::renderCanvasPng(window, partial); });
 }
 

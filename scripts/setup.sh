@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
-  libgtk-3-dev xvfb xauth xdotool
+  libgtk-3-dev xvfb xauth xdotool x11-apps
   python3-pil
   parallel
   clang libclang-rt-14-dev

@@ -10,7 +10,7 @@ filterhost=$1 install=$2 stack=$3 work=$4
 command -v parallel >/dev/null || { echo "GNU parallel not found"; exit 77; }
 rm -rf "$work" && mkdir -p "$work/in" "$work/single" "$work/parallel"
 cp -r "$install" "$work/plugin"
-rm -f "$work/plugin/Data/KivoStack.dat"
+printf '1:0:1:0:Custom:' >"$work/plugin/Data/KivoStack.dat"
 plugin=$work/plugin/KivoStack.8bf
 
 python3 - "$work/in" <<'PY'

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The filter's own dialog under filterhost run --dialog in a virtual X server,
+# driven by real X input (xdotool) as a user drives it: Gaussian Blur picked
+# in the stack window and added, its slider dragged, the preview waited for,
+# OK. The output must be what --stack-text makes of the Stack the run left in
+# the data file. Then Cancel: nothing written, exit status 8. Screenshots go
+# to SCREENSHOTS.
+#
+#   kivo_dialog_run.sh FILTERHOST INSTALL_FOLDER PHOTO WORK_FOLDER SCREENSHOTS
+# Runs inside xvfb-run; exits 77 (skipped) without xdotool or xwd.
+set -euo pipefail
+filterhost=$1 install=$2 photo=$3 work=$4 screenshots=$5
+for tool in xdotool xwd; do command -v "$tool" >/dev/null || { echo "$tool not found"; exit 77; }; done
+rm -rf "$work" && mkdir -p "$work" "$screenshots"
+cp -r "$install" "$work/plugin"
+# A data file of another host window: nothing to restore, and no box about a missing file.
+printf '1:0:1:0:Custom:' >"$work/plugin/Data/KivoStack.dat"
+plugin=$work/plugin/KivoStack.8bf
+
+# The whole screen as PNG (Xvfb's dump: 24-bit pixels, packed, blue first).
+screenshot() {
+  xwd -root -silent >"$work/screen.xwd"
+  python3 - "$work/screen.xwd" "$1" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+h = struct.unpack('>25I', data[:100])
+start, width, height, step, line = h[0] + h[19] * 12, h[4], h[5], h[11] // 8, h[12]
+rows = b''.join(b'\0' + b''.join(data[start + y * line + x * step:start + y * line + x * step + 3][::-1]
+                                 for x in range(width)) for y in range(height))
+chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+open(sys.argv[2], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
+                              + chunk(b'IDAT', zlib.compress(rows, 1)) + chunk(b'IEND', b''))
+PY
+}
+
+"$filterhost" run --plugin "$plugin" --dialog "$photo" "$work/dialog.png" 2>"$work/err.txt" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kivo\.Pro 3$' | head -1)
+stack=$(timeout 30 xdotool search --sync --onlyvisible --name '^Custom$' | head -1)
+sleep 0.5
+screenshot "$screenshots/dialog-run-opened.png"
+
+# Available Effects lists Simplifier One, Two, Three, Directional Blur,
+# Gaussian Blur: the fifth row. Then Add >>.
+xdotool mousemove --window "$stack" 47 93 click 1
+sleep 0.3
+xdotool mousemove --window "$stack" 145 46 click 1
+sleep 0.5
+# The blur's slider, from its thumb at 0 to the right.
+xdotool mousemove --window "$dialog" 19 317 mousedown 1 mousemove --window "$dialog" 50 317 sleep 0.1 \
+  mousemove --window "$dialog" 80 317 mouseup 1
+sleep 1  # the preview follows 400 ms after the last change
+screenshot "$screenshots/dialog-run-blurred.png"
+xdotool mousemove --window "$dialog" 289 32 click 1
+
+status=0
+wait "$pid" || status=$?
+trap - EXIT
+cat "$work/err.txt"
+[ "$status" -eq 0 ] || { echo "--dialog: exit status $status"; exit 1; }
+stack_text=${stack_text:-$(cut -d: -f6- "$work/plugin/Data/KivoStack.dat")}
+case $stack_text in
+  "Gaussian Blur,"*) ;;
+  *) echo "the dialog applied \"$stack_text\", not one Gaussian Blur"; exit 1 ;;
+esac
+[ "$stack_text" != "Gaussian Blur,0;" ] || { echo "the slider did not move"; exit 1; }
+"$filterhost" run --plugin "$plugin" --stack-text "$stack_text" "$photo" "$work/typed.png"
+cmp "$work/dialog.png" "$work/typed.png"
+echo "--dialog applied $stack_text as --stack-text does"
+
+"$filterhost" run --plugin "$plugin" --dialog "$photo" "$work/cancelled.png" 2>"$work/err.txt" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kivo\.Pro 3$' | head -1)
+sleep 0.5
+xdotool mousemove --window "$dialog" 289 66 click 1
+status=0
+wait "$pid" || status=$?
+trap - EXIT
+if [ "$status" -ne 8 ] || [ -e "$work/cancelled.png" ]; then
+  echo "Cancel: exit status $status (expected 8)"; cat "$work/err.txt"; exit 1
+fi

@@ -178,6 +178,20 @@ TEST_F(CommandLineTest, TheFirstFailingPairStopsTheRest) {
     EXPECT_EQ(outputs_.names(), std::vector<std::string>{"a.png"});
 }
 
+// --keep-going runs every pair; the worst status wins, and a failure is worse
+// than a leak.
+TEST_F(CommandLineTest, KeepGoingRunsEveryPairAndExitsWithTheWorstStatus) {
+    std::string input = writeInput("in.png", rgb_);
+    ProcessResult result = runPlugin({"--keep-going", input, out("a.png"), in("missing.png"), out("b.png"), input,
+                                      out("c.png"), input, out("d.png")},
+                                     "invert,leak");
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("missing.png: No such file or directory"), std::string::npos) << result.err;
+    EXPECT_EQ(outputs_.names(), (std::vector<std::string>{"a.png", "c.png", "d.png"}));
+    ProcessResult leaks = runPlugin({"--keep-going", input, out("e.png")}, "invert,leak");
+    EXPECT_EQ(leaks.status, 7) << leaks.err;
+}
+
 struct BadInput {
     const char* name;
     std::vector<uint8_t> (*bytes)();

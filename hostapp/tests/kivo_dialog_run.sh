@@ -2,8 +2,8 @@
 # The filter's own dialog under filterhost run --dialog in a virtual X server,
 # driven by real X input (xdotool) as a user drives it: Gaussian Blur picked
 # in the stack window and added, its slider dragged, the preview waited for,
-# OK. The output must be what --stack-text makes of the Stack the run left in
-# the data file. Then Cancel: nothing written, exit status 8. Screenshots go
+# OK. The output, and that of a second pair (a repeated run), must be what
+# --stack-text makes of the Stack the run left in the data file. Then Cancel: nothing written, exit status 8. Screenshots go
 # to SCREENSHOTS.
 #
 #   kivo_dialog_run.sh FILTERHOST INSTALL_FOLDER PHOTO WORK_FOLDER SCREENSHOTS
@@ -33,7 +33,8 @@ open(sys.argv[2], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack(
 PY
 }
 
-"$filterhost" run --plugin "$plugin" --dialog "$photo" "$work/dialog.png" 2>"$work/err.txt" &
+"$filterhost" run --plugin "$plugin" --dialog "$photo" "$work/dialog.png" "$photo" "$work/repeated.png" \
+  2>"$work/err.txt" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kivo\.Pro 3$' | head -1)
@@ -67,6 +68,7 @@ esac
 [ "$stack_text" != "Gaussian Blur,0;" ] || { echo "the slider did not move"; exit 1; }
 "$filterhost" run --plugin "$plugin" --stack-text "$stack_text" "$photo" "$work/typed.png"
 cmp "$work/dialog.png" "$work/typed.png"
+cmp "$work/repeated.png" "$work/typed.png"  # the pair after the dialog's repeats its Stack
 echo "--dialog applied $stack_text as --stack-text does"
 
 "$filterhost" run --plugin "$plugin" --dialog "$photo" "$work/cancelled.png" 2>"$work/err.txt" &

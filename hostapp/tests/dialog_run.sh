@@ -9,13 +9,11 @@ set -euo pipefail
 filterhost=$1 filter=$2 work=$3
 command -v xdotool >/dev/null || { echo "xdotool not found"; exit 77; }
 rm -rf "$work" && mkdir -p "$work"
-python3 - "$work/in.png" <<'PY'
-import struct, sys, zlib
-w, h = 200, 120
-raw = b''.join(b'\0' + bytes((x * 7 + y + c * 50) % 256 for x in range(w) for c in range(3)) for y in range(h))
-chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
-open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
-                              + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+python3 - "$(dirname "$0")/../../scripts" "$work/in.png" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from pngfile import write_rgb
+write_rgb(sys.argv[2], 200, 120, lambda x, y: tuple((x * 7 + y + c * 50) % 256 for c in range(3)))
 PY
 
 # Runs the dialog and clicks the button whose centre is at (x, y) of the

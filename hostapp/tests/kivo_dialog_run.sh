@@ -20,16 +20,15 @@ plugin=$work/plugin/KivoStack.8bf
 # The whole screen as PNG (Xvfb's dump: 24-bit pixels, packed, blue first).
 screenshot() {
   xwd -root -silent >"$work/screen.xwd"
-  python3 - "$work/screen.xwd" "$1" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
+  python3 - "$(dirname "$0")/../../scripts" "$work/screen.xwd" "$1" <<'PY'
+import struct, sys
+sys.path.insert(0, sys.argv[1])
+from pngfile import write_rgb
+data = open(sys.argv[2], 'rb').read()
 h = struct.unpack('>25I', data[:100])
 start, width, height, step, line = h[0] + h[19] * 12, h[4], h[5], h[11] // 8, h[12]
-rows = b''.join(b'\0' + b''.join(data[start + y * line + x * step:start + y * line + x * step + 3][::-1]
-                                 for x in range(width)) for y in range(height))
-chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
-open(sys.argv[2], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
-                              + chunk(b'IDAT', zlib.compress(rows, 1)) + chunk(b'IEND', b''))
+pixel = lambda x, y: data[start + y * line + x * step:start + y * line + x * step + 3][::-1]
+write_rgb(sys.argv[3], width, height, pixel, level=1)
 PY
 }
 

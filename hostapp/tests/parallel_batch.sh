@@ -13,16 +13,13 @@ cp -r "$install" "$work/plugin"
 printf '1:0:1:0:Custom:' >"$work/plugin/Data/KivoStack.dat"
 plugin=$work/plugin/KivoStack.8bf
 
-python3 - "$work/in" <<'PY'
-import struct, sys, zlib
-chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+python3 - "$(dirname "$0")/../../scripts" "$work/in" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from pngfile import write_rgb
 for n in range(32):
-    w, h = 192 + n, 96
-    raw = b''.join(b'\0' + bytes(((x * (n + 3)) ^ (y * 5) ^ (c * 77)) % 256 for x in range(w) for c in range(3))
-                   for y in range(h))
-    with open(f'{sys.argv[1]}/image{n:02}.png', 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
-                + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+    write_rgb(f'{sys.argv[2]}/image{n:02}.png', 192 + n, 96,
+              lambda x, y: tuple(((x * (n + 3)) ^ (y * 5) ^ (c * 77)) % 256 for c in range(3)))
 PY
 
 status=0

@@ -12,6 +12,7 @@
 #include "ImageFixtures.h"
 #include "TestSupport.h"
 #include "images/ImageFile.h"
+#include "kivo/ui/Dialog.h"
 
 namespace kivo::hostapp::test {
 namespace {
@@ -322,6 +323,18 @@ TEST_F(CommandLineTest, ListsTheFiltersOfAFolder) {
     ProcessResult missing = filterhost({"list", in("nowhere")});
     EXPECT_EQ(missing.status, 4);
     EXPECT_NE(missing.err.find("nowhere: no such folder"), std::string::npos);
+}
+
+// Without a display the about box is drawn headless, saved, and closed by a click.
+TEST_F(CommandLineTest, TheAboutBoxIsDrawnAndClosedByAClick) {
+    ProcessOptions noDisplay;
+    noDisplay.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    ProcessResult about = filterhost({"about", "--plugin", kTestFilter, "--png", out("about.png")}, "invert", noDisplay);
+    EXPECT_EQ(about.status, 0) << about.err;
+    EXPECT_NE(log().find("selector=about\nabout=1"), std::string::npos) << log();
+    Document box = readImageFile(out("about.png"));
+    EXPECT_EQ(box.width, ui::dialogUnitsToPixelsX(108));
+    EXPECT_EQ(filterhost({"about", "--plugin", in("absent.8bf")}).status, 4);
 }
 
 TEST_F(CommandLineTest, HelpAndVersion) {

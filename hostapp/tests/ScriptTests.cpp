@@ -39,6 +39,12 @@ TEST_P(GoodLineTest, Parses) {
     EXPECT_EQ(step.number, c.number);
     EXPECT_EQ(step.second, c.second);
     EXPECT_EQ(step.item.byText ? step.item.text : step.text, c.word);
+    // The step as messages quote it reads back as the same step.
+    EXPECT_EQ(step.source.find('#'), std::string::npos) << step.source;
+    auto again = script::parseScript(step.source);
+    ASSERT_TRUE(std::holds_alternative<script::Script>(again)) << step.source;
+    EXPECT_EQ(std::get<script::Script>(again)[0].source, step.source);
+    EXPECT_EQ(std::get<script::Script>(again)[0].text, step.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,7 +29,8 @@
 // its trackbar (101, 0..50) is added to every inverted sample, its list
 // (102) holds "one", "two", "three", and its paint draws the whole image
 // through displayPixels at (0, 0). OK with the check box (103) checked asks
-// "Apply?" (yes/no) and stays open on no; Cancel answers -128.
+// "Apply?" (yes/no) and stays open on no; Cancel answers -128. The about
+// selector shows "About Test Filter", closed by a click.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -221,6 +222,17 @@ intptr_t dialogProcedure(ui::WindowHandle dialog, uint32_t message, ui::WParam w
     }
 }
 
+const DialogItemTemplate kAboutItems[] = {
+    {K(ui::WindowKind::staticText), ui::kControlCentred, 200, 4, 10, 100, 8, "Test Filter 1.0", 0},
+};
+const DialogTemplate kAbout = {ui::kStylePopup | ui::kStyleVisible, 0, 0, 108, 24, "About Test Filter",
+                               "MS Sans Serif", 8, 0, 1, kAboutItems};
+
+intptr_t aboutProcedure(ui::WindowHandle box, uint32_t message, ui::WParam, ui::LParam) {
+    if (message == ui::kMessageLeftButtonDown) ui::endDialog(box, 1);
+    return message == ui::kMessageInitDialog ? 1 : 0;
+}
+
 // The dialog over the delivered image; false when it was not ended with OK.
 bool runDialog(FilterRecord* r) {
     dialogRecord = r;
@@ -350,7 +362,10 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16_t select
                                                                   int16_t* result) {
     *result = 0;
     log(std::string("selector=") + selectorName(selector));
-    if (selector == kSelectorAbout) return;
+    if (selector == kSelectorAbout) {
+        log("about=" + std::to_string(ui::dialogBoxIndirect(kAbout, nullptr, aboutProcedure, 0)));
+        return;
+    }
     auto* r = static_cast<FilterRecord*>(record);
     Actions a = actions();
     switch (selector) {

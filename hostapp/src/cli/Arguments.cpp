@@ -31,7 +31,7 @@ std::string runUsage() {
            "WHAT the filter applies (one of them):\n"
            "  --stack FILE.stk    the Stack of a Stack file, loaded in the filter's dialog for every\n"
            "                      pair (Load Stack, then OK), with no window shown\n"
-           "  --stack-text TEXT   a Stack typed out, e.g. \"Gaussian Blur,4;Unsharp Mask,2,12,4;\"\n"
+           "  --stack-text TEXT   a Stack typed out, e.g. \"Gaussian Blur,4;Unsharp Mask,2,10,4;\"\n"
            "  --dialog            the filter's dialog in a window on the first IN; the pairs after\n"
            "                      it repeat the Stack applied there\n"
            "  --script FILE       the filter's dialog driven by the steps of FILE, with no window\n"

@@ -65,7 +65,7 @@ struct Item {
 struct Step {
     Action action{};
     int line = 0;        // of the script, from 1
-    std::string source;  // the line as written
+    std::string source;  // its words, without blanks or comment around them
     Control control;
     int64_t number = 0;
     int64_t second = 0;

@@ -221,6 +221,16 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
+std::string quotedWord(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\r\"\\#") == std::string::npos) return word;
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 std::variant<Script, ScriptError> parseScript(const std::string& text) {
     Script script;
     std::istringstream lines(text);
@@ -234,7 +244,7 @@ std::variant<Script, ScriptError> parseScript(const std::string& text) {
             Words reader(words);
             Step step = readStep(reader);
             step.line = number;
-            step.source = line;
+            for (const std::string& word : words) step.source += (step.source.empty() ? "" : " ") + quotedWord(word);
             script.push_back(std::move(step));
         } catch (const SyntaxError& syntax) {
             return ScriptError{number, words.front() + ": " + syntax.message};

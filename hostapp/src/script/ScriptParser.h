@@ -16,4 +16,8 @@ std::variant<Script, ScriptError> parseScript(const std::string& text);
 // the reason in *error for an unterminated quote.
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string* error);
 
+// A word as a script line writes it: in double quotes when it is empty or
+// holds a blank, a quote, a backslash or a #, so that splitWords reads it back.
+std::string quotedWord(const std::string& word);
+
 }  // namespace kivo::hostapp::script

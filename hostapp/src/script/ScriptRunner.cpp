@@ -153,7 +153,7 @@ void ScriptRunner::take(const Step& step) {
         index = static_cast<int32_t>(found - items.begin());
         return true;
     };
-    const std::string name = step.source.empty() ? "the step" : quoted(step.source.substr(step.source.find_first_not_of(" \t")));
+    const std::string name = quoted(step.source);
     const ui::Point point{static_cast<int32_t>(step.number), static_cast<int32_t>(step.second)};
     int32_t index = 0;
     switch (step.action) {

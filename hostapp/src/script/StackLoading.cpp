@@ -7,15 +7,6 @@
 
 namespace kivo::hostapp::script {
 
-std::string quotedWord(const std::string& word) {
-    std::string quoted = "\"";
-    for (char c : word) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 Script stackLoadingScript(const std::string& stackFile, const std::vector<std::string>& names) {
     std::string list;
     for (const std::string& name : names) list += " " + quotedWord(name);

@@ -17,7 +17,4 @@ inline constexpr int32_t kCurrentStackList = 1073;
 // names: the effects the file holds, in order, as the list is to show them.
 Script stackLoadingScript(const std::string& stackFile, const std::vector<std::string>& names);
 
-// A word of a script line, quoted so that it reads back as itself.
-std::string quotedWord(const std::string& word);
-
 }  // namespace kivo::hostapp::script

@@ -3,8 +3,9 @@
 # driven by real X input (xdotool) as a user drives it: Gaussian Blur picked
 # in the stack window and added, its slider dragged, the preview waited for,
 # OK. The output, and that of a second pair (a repeated run), must be what
-# --stack-text makes of the Stack the run left in the data file. Then Cancel: nothing written, exit status 8. Screenshots go
-# to SCREENSHOTS.
+# --stack-text makes of the Stack the run left in the data file. Then Cancel:
+# nothing written, exit status 8. Last, filterhost about: its box closes with
+# a click, exit status 0. Screenshots go to SCREENSHOTS.
 #
 #   kivo_dialog_run.sh FILTERHOST INSTALL_FOLDER PHOTO WORK_FOLDER SCREENSHOTS
 # Runs inside xvfb-run; exits 77 (skipped) without xdotool or xwd.
@@ -82,3 +83,25 @@ trap - EXIT
 if [ "$status" -ne 8 ] || [ -e "$work/cancelled.png" ]; then
   echo "Cancel: exit status $status (expected 8)"; cat "$work/err.txt"; exit 1
 fi
+
+"$filterhost" about --plugin "$plugin" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+box=
+for _ in $(seq 50); do
+  for window in $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do
+    size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    # Neither the screen-wide root nor GTK's 1 x 1 helper window.
+    [ "$size" != "1x1" ] && [ "${size%x*}" -lt 1000 ] && box=$window
+  done
+  [ -n "$box" ] && break
+  sleep 0.2
+done
+[ -n "$box" ] || { echo "about: no box was shown"; exit 1; }
+sleep 0.3
+screenshot "$screenshots/about-box.png"
+xdotool mousemove --window "$box" 50 50 click 1
+status=0
+wait "$pid" || status=$?
+trap - EXIT
+[ "$status" -eq 0 ] || { echo "about: exit status $status"; exit 1; }

@@ -31,7 +31,7 @@ TEST(Arguments, RunWithEveryOption) {
     EXPECT_EQ(run.write.jpegQuality, 75);
     EXPECT_TRUE(run.read.reduceToEightBits);
     EXPECT_FALSE(run.read.keepGrey);
-    EXPECT_TRUE(parseRun({"--plugin", "F", "--mode", "grey", "a.png", "b.png"}).read.keepGrey);
+    EXPECT_TRUE(parseRun({"--plugin", "F", "--host-window", "1", "--mode", "grey", "a.png", "b.png"}).read.keepGrey);
     EXPECT_TRUE(run.timings);
     ASSERT_EQ(run.files.size(), 2u);
     EXPECT_EQ(run.files[1].second, "d.TIFF");

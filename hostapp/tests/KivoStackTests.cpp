@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the host does it for them.
 TEST_F(KivoStackTest, AGreyFileWithAlphaIsFilteredAsRgb) {
     Document grey = patternDocument(200, 4, 2, ColourSpace::Grey, true);
-    ProcessResult result = run({input("in.png", grey), folder_.path("out.png")});
+    ProcessResult result = run({"--stack-text", "", input("in.png", grey), folder_.path("out.png")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readImageFile(folder_.path("out.png")).pixels, greyAsRgb(grey).pixels);
 }

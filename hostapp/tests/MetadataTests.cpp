@@ -135,7 +135,7 @@ TEST(Metadata, ThroughFilterhost) {
     ProcessOptions options;
     options.environment["KIVO_TEST_FILTER"] = "invert";
     ProcessResult result =
-        runFilterhost({"run", "--plugin", kTestFilter, folder.path("in.jpg"), folder.path("out.tif")}, options);
+        runFilterhost({"run", "--plugin", kTestFilter, "--host-window", "1", folder.path("in.jpg"), folder.path("out.tif")}, options);
     ASSERT_EQ(result.status, 0) << result.err;
     const ImageMetadata& written = readImageFile(folder.path("out.tif")).metadata;
     EXPECT_EQ(written.orientation, 6);

@@ -55,7 +55,10 @@ TEST_P(RefusedImageTest, GivesTheFiltersResultAndNoOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Images, RefusedImageTest,
     ::testing::Values(Refused{"GreyScale", 300, 1, ColourSpace::Grey, "-30101 unsupported image mode", "", {"--mode", "grey"}},
-                      Refused{"HundredSixtyColumns", 160, 3, ColourSpace::RGB, "-128 cancelled", kTooSmall, {}}),
+                      Refused{"HundredSixtyColumns", 160, 3, ColourSpace::RGB, "-128 cancelled", kTooSmall, {}},
+                      // Refused before its dialog opens: no cancel in the dialog.
+                      Refused{"HundredSixtyColumnsForAStack", 160, 3, ColourSpace::RGB, "-128 cancelled", kTooSmall,
+                              {"--stack-text", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An editor's user converts a grey image to RGB before running the filter;

@@ -208,6 +208,7 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
 
     const bool showDialog = plan.showsDialog(pair);
     if (plan.runner) plan.runner->install();
+    const int dialogsBefore = interactiveDialogsRun();
     Clock::time_point runStart = Clock::now();
     RunOutcome outcome = session.run(document, RunRequest{rect, showDialog, input});
     const double runSeconds = secondsSince(runStart);
@@ -224,7 +225,8 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
         return kExitStepFailed;
     }
     if (!outcome.succeeded()) {
-        if (showDialog && outcome.result == kResultCancelled && !interrupted()) {
+        const bool dialogRan = plan.runner ? plan.runner->drove() : interactiveDialogsRun() > dialogsBefore;
+        if (showDialog && dialogRan && outcome.result == kResultCancelled && !interrupted()) {
             say(input + ": cancelled in the dialog; " + output + " is not written");
             return kExitCancelled;
         }

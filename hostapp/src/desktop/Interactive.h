@@ -6,4 +6,7 @@ namespace kivo::hostapp {
 // Starts the GTK view once; false when there is no display.
 bool enableInteractiveView();
 
+// How many modal dialogs the interactive view has run so far.
+int interactiveDialogsRun();
+
 }  // namespace kivo::hostapp

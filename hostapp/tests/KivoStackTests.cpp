@@ -206,6 +206,10 @@ TEST_F(KivoStackTest, BadStacksAreRefusedBeforeAnyRun) {
         {{"--stack", folder_.path("absent.stk")}, 3, "absent.stk: No such file or directory"},
         {{"--stack", folder_.path("corrupt.stk")}, 3, "corrupt.stk: not a Stack file"},
     };
+    // The filter is loaded first: no filter, no catalogue to check against.
+    ProcessResult noFilter = runFilterhost({"run", "--plugin", folder_.path("absent.8bf"), "--stack-text", "Gausian Blur;",
+                                            image, folder_.path("out.png")});
+    EXPECT_EQ(noFilter.status, 4) << noFilter.err;
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.what;
         arguments.insert(arguments.end(), {image, folder_.path("out.png")});

@@ -122,7 +122,7 @@ int planStack(const RunCommand& command, DialogPlan& plan) {
         plan.scriptName = "--stack-text";
     }
     if (path.find('\n') != std::string::npos) {
-        say(*command.stackFile + ": a Stack file's path must not hold a line break");
+        say(plan.scriptName + ": the Stack file's path " + path + " holds a line break, which a file dialog cannot take");
         return kExitBadArguments;
     }
     ModuleCatalogue catalogue(command.plugin);
@@ -260,13 +260,13 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
 
 int runFilters(const RunCommand& command) {
     installInterruptHandler();
+    std::optional<FilterLibrary> library;
+    if (!loadFilterLibrary(command.plugin, library)) return kExitPluginError;
     DialogPlan plan;
     if (int status = planDialog(command, plan); status != kExitSuccess) return status;
     // In a window the boxes are the view's own, unless answers are given.
     if (!plan.interactive || !command.answers.empty()) installAnswerPolicy(command.answers);
 
-    std::optional<FilterLibrary> library;
-    if (!loadFilterLibrary(command.plugin, library)) return kExitPluginError;
     FilterSession session(library->entry(), command.hostWindow.value_or(newHostWindowId()));
 
     int worst = kExitSuccess;

@@ -55,9 +55,11 @@ void showProgressWindow(int percent) {
     ProgressWindow& state = progress();
     if (otherWindowShown(state.window)) return;
     if (!state.window) {
+        // The client area is kWidth x kHeight, centred on the screen.
+        const int32_t width = kWidth + 2 * ui::kFrameWidth, height = kHeight + ui::kCaptionHeight + 2 * ui::kFrameWidth;
         const ui::Rect screen = ui::getClientRect(ui::desktopWindow());
-        const int32_t x = (screen.width() - kWidth) / 2, y = (screen.height() - kHeight) / 2;
-        state.window = ui::createFrameWindow("Applying the Stack to " + state.label, {x, y, x + kWidth, y + kHeight},
+        const int32_t x = (screen.width() - width) / 2, y = (screen.height() - height) / 2;
+        state.window = ui::createFrameWindow("Applying the Stack to " + state.label, {x, y, x + width, y + height},
                                              ui::kStyleCaption | ui::kStyleVisible, nullptr, progressProcedure);
     }
     if (!state.window || percent == state.percent) return;

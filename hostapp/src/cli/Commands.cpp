@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -13,12 +12,8 @@
 #include "desktop/Pictures.h"
 #include "document/Document.h"
 #include "kivo/ui/Automation.h"
-#include "images/ImageFile.h"
 #include "run/FilterResult.h"
-#include "run/FilterRun.h"
 #include "run/Plugin.h"
-#include "services/Answers.h"
-#include "services/Interrupt.h"
 
 #ifndef KIVO_VERSION
 #define KIVO_VERSION "unknown"

@@ -1,8 +1,6 @@
 // filterhost run: every IN OUT pair one run of the filter in this process,
 // with the filter's dialog shown in a window, driven by a script, or driven
 // to load a Stack file, or not shown at all (a repeated run).
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +17,8 @@
 #include "effects/ModuleCatalogue.h"
 #include "effects/StackCheck.h"
 #include "images/ImageFile.h"
-#include "progress/Progress.h"
 #include "kivo/ui/SystemMetrics.h"
+#include "progress/Progress.h"
 #include "run/FilterResult.h"
 #include "run/FilterRun.h"
 #include "run/Plugin.h"

@@ -1,10 +1,7 @@
 #include "panel/PanelViewer.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +12,6 @@
 #include "effects/ModuleCatalogue.h"
 #include "kivo/framework/Effect.h"
 #include "kivo/resources/Resources.h"
-#include "kivo/ui/Automation.h"
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Messages.h"
 #include "kivo/ui/Timer.h"

@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"drag 1073 1 3", Action::drag, 0, 1073, 1, 3, ""},
                       GoodLine{"move 40 -2", Action::move, 0, 0, 40, -2, ""},
                       GoodLine{"key esc", Action::key, 0, 0, 0, 0, ""},
+                      GoodLine{"key shift-tab", Action::key, 0, 0, 0, 0, ""},
                       GoodLine{"wait 400", Action::wait, 0, 0, 400, 0, ""},
                       GoodLine{"answer no", Action::answer, 0, 0, ui::kAnswerNo, 0, ""},
                       GoodLine{"file cancel", Action::file, 0, 0, 0, 0, "cancel"},
@@ -193,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailingScript{"LeftOpen", "trackbar 101 3\n", 9, "script.txt:1: the script ended with \"Test Filter\" still open"},
         FailingScript{"StepsAfterTheEnd", "click 1\nclick 2\n", 9, "script.txt:2: the dialog has closed"},
         FailingScript{"Cancelled", "key esc\n", 8, "cancelled in the dialog"},
+        // Tab takes the focus from OK to Cancel, which Enter then presses.
+        FailingScript{"TabThenEnter", "key tab\nkey enter\n", 8, "cancelled in the dialog"},
         FailingScript{"SyntaxError", "click 1\nclick one\n", 2, "script.txt:2: click: control id \"one\""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "kivo/ui/Automation.h"
+
 namespace kivo::hostapp::script {
 
 enum class Action {
@@ -46,8 +48,6 @@ enum class Action {
     pngPreview,   // text: path
 };
 
-enum class Key { escape, enter, tab };
-
 // A control: by id in the window addressed, or inside the panel-th effect
 // panel (1 is the first) of the dialog.
 struct Control {
@@ -71,7 +71,7 @@ struct Step {
     int64_t second = 0;
     std::string text;
     Item item;
-    Key key{};
+    ui::automation::Key key{};
     bool cancelled = false;
     std::vector<std::string> items;
 };

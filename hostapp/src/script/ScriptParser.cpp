@@ -159,9 +159,13 @@ Step readStep(Words& words) {
         step.second = words.number("y");
     } else if (name == "key") {
         step.action = Action::key;
+        using ui::automation::Key;
         step.key = static_cast<Key>(readChoice(words, "key", {{"esc", static_cast<int>(Key::escape)},
                                                               {"enter", static_cast<int>(Key::enter)},
-                                                              {"tab", static_cast<int>(Key::tab)}}));
+                                                              {"tab", static_cast<int>(Key::tab)},
+                                                              {"shift-tab", static_cast<int>(Key::backTab)},
+                                                              {"up", static_cast<int>(Key::up)},
+                                                              {"down", static_cast<int>(Key::down)}}));
     } else if (name == "wait") {
         step.action = Action::wait;
         step.number = words.number("milliseconds", 0, 24 * 3600 * 1000);

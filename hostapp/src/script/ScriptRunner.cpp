@@ -4,7 +4,6 @@
 
 #include "desktop/Pictures.h"
 #include "kivo/ui/Automation.h"
-#include "kivo/ui/Controls.h"
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Menu.h"
 
@@ -24,29 +23,10 @@ std::string listed(const std::vector<std::string>& items) {
 
 std::string captionOf(ui::WindowHandle window) { return quoted(ui::getWindowText(ui::topLevelOf(window))); }
 
-// The effect panels of a dialog (its child dialogs) from the top down.
-std::vector<ui::WindowHandle> panelsOf(ui::WindowHandle dialog) {
-    std::vector<ui::WindowHandle> panels;
-    for (ui::WindowHandle child : ui::childWindows(dialog))
-        if (ui::windowKind(child) == ui::WindowKind::dialog && ui::isWindowVisible(child)) panels.push_back(child);
-    std::stable_sort(panels.begin(), panels.end(), [](ui::WindowHandle a, ui::WindowHandle b) {
-        return ui::getWindowRect(a).top < ui::getWindowRect(b).top;
-    });
-    return panels;
-}
-
 // The tool window a dialog owns: the filter's stack window.
 ui::WindowHandle toolWindowOf(ui::WindowHandle dialog) {
     for (ui::WindowHandle window : ui::topLevelWindows())
         if (ui::getOwner(window) == dialog && (ui::windowStyle(window) & ui::kStyleToolWindow)) return window;
-    return nullptr;
-}
-
-// The first default push button of a dialog, which Enter presses.
-ui::WindowHandle defaultButtonOf(ui::WindowHandle dialog) {
-    for (ui::WindowHandle child : ui::childWindows(dialog))
-        if (ui::windowKind(child) == ui::WindowKind::pushButton && (ui::windowStyle(child) & ui::kControlDefault))
-            return child;
     return nullptr;
 }
 
@@ -108,13 +88,8 @@ void ScriptRunner::drive(ui::WindowHandle dialog) {
 }
 
 ui::WindowHandle ScriptRunner::control(const Step& step) const {
-    ui::WindowHandle within = target_;
-    if (step.control.panel > 0) {
-        const std::vector<ui::WindowHandle> panels = panelsOf(dialog());
-        if (static_cast<size_t>(step.control.panel) > panels.size()) return nullptr;
-        within = panels[static_cast<size_t>(step.control.panel - 1)];
-    }
-    return automation::findControl(within, step.control.id);
+    if (step.control.panel > 0) return automation::findPanelControl(dialog(), step.control.panel - 1, step.control.id);
+    return automation::findControl(target_, step.control.id);
 }
 
 void ScriptRunner::take(const Step& step) {
@@ -180,14 +155,7 @@ void ScriptRunner::take(const Step& step) {
     case Action::press: return failUnless(automation::mousePress(target, point), step, target, name);
     case Action::move: return failUnless(automation::mouseMove(target, point), step, target, name);
     case Action::release: return failUnless(automation::mouseRelease(target, point), step, target, name);
-    case Action::key:
-        if (step.key == Key::escape) return failUnless(automation::closeWindow(target), step, target, name);
-        if (step.key == Key::enter) {
-            ui::WindowHandle button = defaultButtonOf(target);
-            if (!button) return fail(step, captionOf(target) + " has no default button");
-            return failUnless(automation::click(button), step, button, name);
-        }
-        return fail(step, "the windowing layer has no keyboard focus to move with tab");
+    case Action::key: return failUnless(automation::pressKey(target, step.key), step, target, name);
     case Action::wait: return automation::advanceClock(step.number);
     case Action::answer: return automation::answerNextMessageBox(static_cast<int>(step.number));
     case Action::file:

@@ -3,8 +3,8 @@
 # driven by real X input (xdotool) as a user drives it: Gaussian Blur picked
 # in the stack window and added, its slider dragged, the preview waited for,
 # OK. The output, and that of a second pair (a repeated run), must be what
-# --stack-text makes of the Stack the run left in the data file. Then Cancel:
-# nothing written, exit status 8. Last, filterhost about: its box closes with
+# --stack-text makes of the Stack the run left in the data file. Then Cancel
+# and Esc: nothing written, exit status 8. Last, filterhost about: its box closes with
 # a click, exit status 0. Screenshots go to SCREENSHOTS.
 #
 #   kivo_dialog_run.sh FILTERHOST INSTALL_FOLDER PHOTO WORK_FOLDER SCREENSHOTS
@@ -71,18 +71,26 @@ cmp "$work/dialog.png" "$work/typed.png"
 cmp "$work/repeated.png" "$work/typed.png"  # the pair after the dialog's repeats its Stack
 echo "--dialog applied $stack_text as --stack-text does"
 
-"$filterhost" run --plugin "$plugin" --dialog "$photo" "$work/cancelled.png" 2>"$work/err.txt" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kivo\.Pro 3$' | head -1)
-sleep 0.5
-xdotool mousemove --window "$dialog" 289 66 click 1
-status=0
-wait "$pid" || status=$?
-trap - EXIT
-if [ "$status" -ne 8 ] || [ -e "$work/cancelled.png" ]; then
-  echo "Cancel: exit status $status (expected 8)"; cat "$work/err.txt"; exit 1
-fi
+# Cancel, then Esc: nothing written, exit status 8.
+cancel_with() {
+  "$filterhost" run --plugin "$plugin" --dialog "$photo" "$work/cancelled.png" 2>"$work/err.txt" &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true' EXIT
+  dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kivo\.Pro 3$' | head -1)
+  sleep 0.5
+  case $1 in
+    button) xdotool mousemove --window "$dialog" 289 66 click 1 ;;
+    escape) xdotool key Escape ;;
+  esac
+  status=0
+  wait "$pid" || status=$?
+  trap - EXIT
+  if [ "$status" -ne 8 ] || [ -e "$work/cancelled.png" ]; then
+    echo "cancel by $1: exit status $status (expected 8)"; cat "$work/err.txt"; exit 1
+  fi
+}
+cancel_with button
+cancel_with escape
 
 "$filterhost" about --plugin "$plugin" &
 pid=$!

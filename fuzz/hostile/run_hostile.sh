@@ -40,7 +40,7 @@ while IFS=$'\t' read -r file expected pattern what; do
   mkdir "$out"
   log=$work/$file.log
   status=0
-  bash -c "$bound exec \"\$0\" run --plugin \"\$1\" \"\$2\" \"\$3\"" \
+  bash -c "$bound exec \"\$0\" run --plugin \"\$1\" --host-window 1 \"\$2\" \"\$3\"" \
     "$filterhost" "$work/plugin/KivoStack.8bf" "$here/$file" "$out/result.tif" >"$log" 2>&1 || status=$?
 
   problem=

@@ -34,39 +34,64 @@ void release(BufferID id) {
 }
 int16_t refuse(int32_t, BufferID*) { return -42; }
 
+struct HostWithBuffers {
+    BufferProcs procs{KIVO_BUFFER_PROCS_VERSION, KIVO_BUFFER_PROCS_COUNT, allocate, lock, unlock, release, nullptr};
+    FilterRecord record{};
+    HostWithBuffers() { record.bufferProcs = &procs; }
+};
+
+// A buffer goes back where it came from when its owner lets it go: on
+// release, on a new allocation, on a move onto it, and at the end of scope.
+TEST(WorkBuffer, ReleasesOnEveryPath) {
+    HostWithBuffers host;
+    {
+        WorkBuffer first, second;
+        ASSERT_EQ(first.allocate(&host.record, 8), 0);
+        EXPECT_TRUE(first.fromHost());
+        ASSERT_EQ(first.allocate(&host.record, 16), 0);
+        EXPECT_EQ(hostBuffersLive, 1);
+        ASSERT_EQ(second.allocate(&host.record, 4), 0);
+        second = std::move(first);
+        EXPECT_EQ(hostBuffersLive, 1);
+        EXPECT_EQ(first.data(), nullptr);
+        EXPECT_EQ(second.size(), 16u);
+        WorkBuffer third(std::move(second));
+        EXPECT_EQ(hostBuffersLive, 1);
+        EXPECT_EQ(third.size(), 16u);
+    }
+    EXPECT_EQ(hostBuffersLive, 0);
+
+    WorkBuffer heap;
+    ASSERT_EQ(heap.allocate(nullptr, 3), 0);
+    EXPECT_FALSE(heap.fromHost());
+    EXPECT_EQ(std::vector<uint8_t>(heap.data(), heap.data() + 3), std::vector<uint8_t>(3, 0));
+
+    host.procs.allocateProc = refuse;
+    EXPECT_EQ(heap.allocate(&host.record, 3), -42);
+    EXPECT_EQ(heap.data(), nullptr);
+}
+
 TEST(WorkingCopy, CopiesPaddedRowsWholeFromHostOrHeap) {
     std::vector<uint8_t> bytes(2 * 10);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
     PixelMap source = mapOver(bytes, 2, 3, 3, 10);  // one padding byte a row
 
-    BufferProcs procs{KIVO_BUFFER_PROCS_VERSION, KIVO_BUFFER_PROCS_COUNT, allocate, lock, unlock, release, nullptr};
-    FilterRecord withHost{};
-    withHost.bufferProcs = &procs;
+    HostWithBuffers withHost;
     FilterRecord withoutHost{};
-    for (FilterRecord* record : {&withHost, &withoutHost}) {
-        PixelMap copy;
-        PixelMask mask;
-        WorkBuffer buffer;
-        int16_t error = 1;
-        ASSERT_TRUE(makeWorkingCopy(record, source, copy, mask, buffer, error));
-        EXPECT_EQ(error, 0);
-        EXPECT_EQ(buffer.fromHost, record == &withHost);
-        EXPECT_EQ(std::vector<uint8_t>(buffer.data, buffer.data + 20), bytes);
-        EXPECT_EQ(copy.rowStride, 10);
-        EXPECT_EQ(copy.mask, nullptr);
-        releaseWorkBuffer(record, buffer);
-        EXPECT_EQ(buffer.data, nullptr);
+    for (FilterRecord* record : {&withHost.record, &withoutHost}) {
+        WorkingCopy copy;
+        ASSERT_EQ(makeWorkingCopy(record, source, copy), 0);
+        EXPECT_EQ(copy.buffer.fromHost(), record == &withHost.record);
+        EXPECT_EQ(std::vector<uint8_t>(copy.buffer.data(), copy.buffer.data() + 20), bytes);
+        EXPECT_EQ(copy.map.rowStride, 10);
+        EXPECT_EQ(copy.map.mask, nullptr);
     }
     EXPECT_EQ(hostBuffersLive, 0);
 
-    procs.allocateProc = refuse;
-    PixelMap copy;
-    PixelMask mask;
-    WorkBuffer buffer;
-    int16_t error = 0;
-    EXPECT_FALSE(makeWorkingCopy(&withHost, source, copy, mask, buffer, error));
-    EXPECT_EQ(error, -42);
-    EXPECT_EQ(buffer.data, nullptr);
+    withHost.procs.allocateProc = refuse;
+    WorkingCopy copy;
+    EXPECT_EQ(makeWorkingCopy(&withHost.record, source, copy), -42);
+    EXPECT_EQ(copy.buffer.data(), nullptr);
 }
 
 TEST(WorkingCopy, MaskFromTheTransparencyPlane) {
@@ -78,15 +103,11 @@ TEST(WorkingCopy, MaskFromTheTransparencyPlane) {
     record.inHiPlane = 3;
     record.inLayerPlanes = 3;
     record.inTransparencyMask = 1;
-    PixelMap copy;
-    PixelMask mask;
-    WorkBuffer buffer;
-    int16_t error;
-    ASSERT_TRUE(makeWorkingCopy(&record, source, copy, mask, buffer, error));
-    ASSERT_EQ(copy.mask, &mask);
-    EXPECT_EQ(mask.data, bytes.data() + 3);
-    EXPECT_EQ(mask.pixelStride, 4);
-    releaseWorkBuffer(&record, buffer);
+    WorkingCopy copy;
+    ASSERT_EQ(makeWorkingCopy(&record, source, copy), 0);
+    ASSERT_EQ(copy.map.mask, &copy.mask);
+    EXPECT_EQ(copy.mask.data, bytes.data() + 3);
+    EXPECT_EQ(copy.mask.pixelStride, 4);
 }
 
 TEST(Planes, ExtractAndCombine) {

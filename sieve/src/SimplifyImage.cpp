@@ -1,8 +1,6 @@
 // The sieve driver: for each plane of a run, the pre-pass, zones and
 // classification, then one pass (mode 'l') or two passes on the same zones
 // (modes 's' and 'b'), and the plane written back.
-#include <new>
-
 #include "kivo/framework/Effect.h"
 #include "kivo/framework/Workers.h"
 #include "kivo/sieve/Sieve.h"
@@ -41,16 +39,16 @@ int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap
         return host.aborted() ? kResultCancelled : 0;
     }
     if (int16_t error = pass(s.smallArea, s.smallKind)) return error;
-    renderZones(zones, buffers.pass0.data);
+    renderZones(zones, buffers.pass0.data());
     if (host.aborted()) return kResultCancelled;
     if (int16_t error = pass(s.area, s.kind)) return error;
-    renderZones(zones, buffers.pass1.data);
+    renderZones(zones, buffers.pass1.data());
     if (mode == kModeSmallBack)
-        combineAbsolute(destination, working, buffers.pass1.data, buffers.pass0.data, plane);
+        combineAbsolute(destination, working, buffers.pass1.data(), buffers.pass0.data(), plane);
     else if (run.bandWriter)
-        run.bandWriter(destination, buffers.pass1.data, buffers.pass0.data, plane);
+        run.bandWriter(destination, buffers.pass1.data(), buffers.pass0.data(), plane);
     else
-        combineBand(destination, buffers.pass1.data, buffers.pass0.data, plane);
+        combineBand(destination, buffers.pass1.data(), buffers.pass0.data(), plane);
     return host.aborted() ? kResultCancelled : 0;
 }
 
@@ -77,13 +75,9 @@ int16_t runSieve(const PixelMap& source, const PixelMap& destination, const Siev
     const int32_t rows = mapRows(source), columns = mapColumns(source);
     if (rows > 0 && columns > 0 && run.planeCount > 0) {
         SieveWorkers workers;
-        try {
-            if (int16_t error =
-                    workers.allocate(run.host.record, run.planeCount, columns, rows, isTwoPassMode(run.settings.mode)))
-                return error;
-        } catch (const std::bad_alloc&) {
-            return kResultOutOfMemory;
-        }
+        if (int16_t error =
+                workers.allocate(run.host.record, run.planeCount, columns, rows, isTwoPassMode(run.settings.mode)))
+            return error;
         const int16_t error = runWorkers(run.host, workers.count(), run.planeCount,
                                          [&](int32_t task, int32_t worker, const SieveHost& host) {
                                              return sievePlane(workers.buffers[static_cast<size_t>(worker)], source,

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
-
-#include "HeldBuffer.h"
 #include "Segmentation.h"
 #include "kivo/sieve/Tone.h"
 
@@ -14,11 +11,11 @@ namespace {
 
 // The level sets of the colour planes: levels[plane][level], packed planes.
 struct LevelSets {
-    HeldBuffer levels[kZonePlanes][kLevels];
+    WorkBuffer levels[kZonePlanes][kLevels];
 
     LevelPlanes planesOf(int32_t plane) const {
         LevelPlanes out;
-        for (int level = 0; level < kLevels; ++level) out[level] = levels[plane][level].bytes();
+        for (int level = 0; level < kLevels; ++level) out[level] = levels[plane][level].data();
         return out;
     }
 };
@@ -30,13 +27,9 @@ int16_t sieveEveryPlane(const PixelMap& source, const FilterRecord* host, const 
     const int32_t rows = mapRows(source), columns = mapColumns(source);
     const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(columns);
     sieve::SieveWorkers workers;
-    try {
-        if (int16_t error = workers.allocate(host, planes, columns, rows, false)) return error;
-    } catch (const std::bad_alloc&) {
-        return kResultOutOfMemory;
-    }
+    if (int16_t error = workers.allocate(host, planes, columns, rows, false)) return error;
     for (int32_t plane = 0; plane < planes; ++plane)
-        for (HeldBuffer& level : sets.levels[plane])
+        for (WorkBuffer& level : sets.levels[plane])
             if (int16_t error = level.allocate(host, n)) return error;
     return runWorkers(sieve::SieveHost{host, true, true}, workers.count(), planes,
                       [&](int32_t plane, int32_t worker, const sieve::SieveHost& sieveHost) -> int16_t {
@@ -48,9 +41,9 @@ int16_t sieveEveryPlane(const PixelMap& source, const FilterRecord* host, const 
 
 // Every pixel's zone, column-major, from the outer level of each plane.
 int16_t zonesOfPixels(const LevelSets& sets, int32_t planes, int32_t rows, int32_t columns, const ZoneRun& run,
-                      const FilterRecord* host, HeldBuffer& zones) {
+                      const FilterRecord* host, WorkBuffer& zones) {
     const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(columns);
-    HeldBuffer segment, roots;
+    WorkBuffer segment, roots;
     int16_t error = segment.allocate(host, n);
     if (!error) error = roots.allocate(host, n * sizeof(int32_t));
     if (!error) error = zones.allocate(host, n);
@@ -58,22 +51,24 @@ int16_t zonesOfPixels(const LevelSets& sets, int32_t planes, int32_t rows, int32
     // A grey image gives its one plane as red, green and blue alike.
     constexpr int outerLevel = kLevels - 1;
     std::array<const uint8_t*, kZonePlanes> brightness;
-    for (int32_t k = 0; k < kZonePlanes; ++k) brightness[k] = sets.levels[std::min(k, planes - 1)][outerLevel].bytes();
-    segmentationValues(brightness, rows, columns, run.sensitivity, segment.bytes());
-    labelRegions(segment.bytes(), rows, columns, roots.ints());
-    markZones(roots.ints(), rows, columns, run.boxes, zones.bytes());
+    for (int32_t k = 0; k < kZonePlanes; ++k) brightness[k] = sets.levels[std::min(k, planes - 1)][outerLevel].data();
+    segmentationValues(brightness, rows, columns, run.sensitivity, segment.data());
+    labelRegions(segment.data(), rows, columns, roots.as<int32_t>());
+    markZones(roots.as<int32_t>(), rows, columns, run.boxes, zones.data());
     return 0;
 }
 
 void compose(const PixelMap& destination, const LevelSets& sets, int32_t planes, const uint8_t* zones,
              bool showRegions) {
     const int32_t rows = mapRows(destination), columns = mapColumns(destination);
+    const PackedPlane<const uint8_t> zoneOf{zones, rows, columns};  // column-major: row c is column c
     forEachPixel(destination, [&](ptrdiff_t offset, int32_t r, int32_t c) {
         uint8_t* pixel = mapBytes(destination) + offset;
-        const int zone = zones[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)];
-        const size_t at = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
-        for (int32_t plane = 0; plane < planes; ++plane)
-            pixel[plane] = showRegions && plane == zone ? 255 : sets.levels[plane][zone].bytes()[at];
+        const int zone = zoneOf.at(c, r);
+        for (int32_t plane = 0; plane < planes; ++plane) {
+            const PackedPlane<const uint8_t> level{sets.levels[plane][zone].data(), columns, rows};
+            pixel[plane] = showRegions && plane == zone ? 255 : level.at(r, c);
+        }
     });
 }
 
@@ -87,9 +82,9 @@ int16_t simplifyInZones(const PixelMap& source, const PixelMap& destination, con
     if (rows <= 0 || columns <= 0) return 0;
     LevelSets sets;
     if (int16_t error = sieveEveryPlane(source, host, run, planes, sets)) return error;
-    HeldBuffer zones;
+    WorkBuffer zones;
     if (int16_t error = zonesOfPixels(sets, planes, rows, columns, run, host, zones)) return error;
-    compose(destination, sets, planes, zones.bytes(), run.showRegions);
+    compose(destination, sets, planes, zones.data(), run.showRegions);
     return 0;
 }
 

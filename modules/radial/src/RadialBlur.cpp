@@ -19,7 +19,7 @@ constexpr Kernel kPreviewKernel = {{0.075, 0.14, 0.075}, {0.14, 0.14, 0.14}, {0.
 int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview) {
     const Kernel& kernel = preview ? kPreviewKernel : kFinalKernel;
     WorkingCopy blurred;
-    if (int16_t error = blurred.make(record, image)) return error;
+    if (int16_t error = makeWorkingCopy(record, image, blurred)) return error;
     const int32_t rows = mapRows(image), columns = mapColumns(image);
     const int32_t planes = colourPlaneCount(image.imageMode, 0);
     const ptrdiff_t rowStride = image.rowStride, pixelStride = image.pixelStride;
@@ -46,7 +46,7 @@ int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview
         }
         return int16_t{0};
     });
-    copyBytes(image.data, blurred.map.data, blurred.buffer.size);
+    copyBytes(image.data, blurred.map.data, blurred.buffer.size());
     return 0;
 }
 

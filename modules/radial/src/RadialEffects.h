@@ -11,22 +11,6 @@ inline constexpr int16_t kRadialSimplifierTemplate = 118;
 inline constexpr int16_t kRadialScreenTemplate = 119;
 inline constexpr int16_t kRadialBlurTemplate = 101;
 
-// A private working copy of a buffer, released (to the host or the heap) when
-// it goes out of scope.
-struct WorkingCopy {
-    const FilterRecord* host = nullptr;
-    PixelMap map{};
-    PixelMask mask{};
-    WorkBuffer buffer;
-
-    WorkingCopy() = default;
-    WorkingCopy(const WorkingCopy&) = delete;
-    WorkingCopy& operator=(const WorkingCopy&) = delete;
-    ~WorkingCopy() { releaseWorkBuffer(host, buffer); }
-    // 0, or −108 / the host's allocate error with nothing held.
-    int16_t make(const FilterRecord* record, const PixelMap& source);
-};
-
 // The ring mask M and the work copy S of a source, M holding the radial weight.
 struct RingCopies {
     WorkingCopy mask;

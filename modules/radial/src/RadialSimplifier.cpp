@@ -1,5 +1,3 @@
-#include <new>
-
 #include "RadialEffects.h"
 #include "RadialGeometry.h"
 #include "kivo/sieve/Sieve.h"
@@ -26,11 +24,7 @@ int16_t RadialSimplifier::process(FilterRecord* record, PixelMap* source, PixelM
     const int32_t rows = mapRows(work), columns = mapColumns(work);
     if (rows <= 0 || columns <= 0) return 0;
     sieve::SieveWorkers workers;
-    try {
-        if (int16_t error = workers.allocate(record, planes, columns, rows, sieve::isTwoPassMode(mode))) return error;
-    } catch (const std::bad_alloc&) {
-        return kResultOutOfMemory;
-    }
+    if (int16_t error = workers.allocate(record, planes, columns, rows, sieve::isTwoPassMode(mode))) return error;
     const uint32_t step = mainArea / kRings, smallStep = putBackArea / kRings;
     return runWorkers(sieve::SieveHost{record, true, true}, workers.count(), planes,
                       [&](int32_t plane, int32_t worker, const sieve::SieveHost& host) -> int16_t {

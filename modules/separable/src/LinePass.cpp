@@ -124,18 +124,18 @@ int16_t runPass(const FilterRecord* record, const PixelMap& source, const PixelM
     constexpr size_t kCacheLine = 64;
     const size_t share = (layout.total() + kCacheLine - 1) / kCacheLine * kCacheLine;
     WorkBuffer scratch;
-    if (int16_t error = allocateWorkBuffer(record, share * static_cast<size_t>(bands.count), scratch)) return error;
+    if (int16_t error = scratch.allocate(record, share * static_cast<size_t>(bands.count))) return error;
     if (destination.data != source.data)
         copyBytes(destination.data, source.data,
                   static_cast<size_t>(source.rowStride) * static_cast<size_t>(std::max(mapRows(source), 0)));
-    auto scratchOf = [&](int32_t band) { return scratch.data + share * static_cast<size_t>(band); };
+    auto scratchOf = [&](int32_t band) { return scratch.data() + share * static_cast<size_t>(band); };
     auto haloOf = [&](int32_t band) { return scratchOf(band) + layout.taps + layout.extra + layout.line; };
     if (bands.count > 1)
         for (int32_t band = 0; band < bands.count; ++band)
             TapLines::copyHalo(destination, direction, n, bands.first(band), bands.first(band + 1), haloOf(band));
 
     std::atomic<int32_t> finished{0};
-    const int16_t result = runWorkers(
+    return runWorkers(
         RunHost{record, true, false}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost& host) {
             const int32_t first = bands.first(band), end = bands.first(band + 1);
             uint8_t* base = scratchOf(band);
@@ -150,8 +150,6 @@ int16_t runPass(const FilterRecord* record, const PixelMap& source, const PixelM
             }
             return int16_t{0};
         });
-    releaseWorkBuffer(record, scratch);
-    return result;
 }
 
 }  // namespace kivo

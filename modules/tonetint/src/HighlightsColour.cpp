@@ -48,7 +48,7 @@ bool HighlightsColour::saveSettings() {
 }
 
 // The painting runs whatever the sieve answers, from the copy as far as the
-// sieve got; the copy is released before returning on every path.
+// sieve got.
 int16_t HighlightsColour::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                                   const PreviewInfo* previewInfo, int32_t) {
     const sieve::ToneAreas areas = areasForRun(record, preview, previewInfo);
@@ -58,11 +58,9 @@ int16_t HighlightsColour::process(FilterRecord* record, PixelMap* source, PixelM
         paintWhite(*destination, planes);
         return 0;
     }
-    PixelMap hsv;
-    PixelMask mask;
-    WorkBuffer buffer;
-    int16_t error = 0;
-    if (!makeWorkingCopy(record, *source, hsv, mask, buffer, error)) return error;
+    WorkingCopy copy;
+    if (int16_t error = makeWorkingCopy(record, *source, copy)) return error;
+    const PixelMap& hsv = copy.map;
     toHsvPlanes(*source, hsv);
     const int32_t runGain = gain;
     const int16_t result = sieve::toneSieve(
@@ -71,7 +69,6 @@ int16_t HighlightsColour::process(FilterRecord* record, PixelMap* source, PixelM
             sieve::writeGainBand(map, pass1, pass0, plane, runGain);
         });
     colourMask(*destination, *source, hsv, threshold);
-    releaseWorkBuffer(record, buffer);
     return result;
 }
 

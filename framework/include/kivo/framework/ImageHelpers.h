@@ -1,67 +1,45 @@
-// Image helpers shared by the effect modules: work buffers from the host's
-// buffer services or the heap, a private working copy of a PixelMap, and
-// moving planes between a PixelMap and packed byte planes.
-//
-// A packed byte plane is rows × columns bytes, row after row, no padding.
+// Image helpers shared by the effect modules: a private working copy of a
+// PixelMap, and moving planes between a PixelMap and packed byte planes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "kivo/framework/PlaneViews.h"
+#include "kivo/framework/WorkBuffer.h"
 #include "kivo/framework/Workers.h"
 #include "kivo/pluginapi/PluginApi.h"
 
 namespace kivo {
-
-// A block of work memory that remembers where it came from, so that it is
-// released the same way: a locked host buffer, or zero-filled heap memory.
-struct WorkBuffer {
-    uint8_t* data = nullptr;
-    size_t size = 0;
-    BufferID id = nullptr;
-    bool fromHost = false;
-};
-
-// Allocates bytes of work memory through the host's buffer services when the
-// record offers them (sizes beyond their 32-bit range come from the heap),
-// else zero-filled from the heap. Answers 0, -108, or the host's own error.
-int16_t allocateWorkBuffer(const FilterRecord* record, size_t bytes, WorkBuffer& buffer);
-
-// Unlocks and frees a host buffer, or frees the heap block; then forgets it.
-// Releasing an empty buffer does nothing.
-void releaseWorkBuffer(const FilterRecord* record, WorkBuffer& buffer);
-
-// Releases buffers holding work memory (the others are skipped).
-template <class... Buffers>
-void releaseWorkBuffers(const FilterRecord* record, Buffers&... buffers) {
-    (releaseWorkBuffer(record, buffers), ...);
-}
-
-inline int32_t mapRows(const PixelMap& map) { return map.bottom - map.top; }
-inline int32_t mapColumns(const PixelMap& map) { return map.right - map.left; }
-inline uint8_t* mapBytes(const PixelMap& map) { return static_cast<uint8_t*>(map.data); }
 
 // visit(offset, row, column) for every pixel of map, offset being where the
 // pixel's bytes start in map.data; the rows in bands over the workers, so
 // visit touches that pixel's bytes alone (in map or in maps laid out alike).
 template <class Visit>
 void forEachPixel(const PixelMap& map, Visit visit) {
-    const int32_t columns = mapColumns(map);
-    forEachRowBand(mapRows(map), [&](int32_t first, int32_t end) {
-        for (int32_t row = first; row < end; ++row) {
-            const ptrdiff_t rowStart = static_cast<ptrdiff_t>(row) * map.rowStride;
-            for (int32_t column = 0; column < columns; ++column)
-                visit(rowStart + static_cast<ptrdiff_t>(column) * map.pixelStride, row, column);
-        }
+    const MapView view(map);
+    forEachRowBand(view.rows, [&](int32_t first, int32_t end) {
+        for (int32_t row = first; row < end; ++row)
+            for (int32_t column = 0; column < view.columns; ++column) visit(view.offset(row, column), row, column);
     });
 }
 
-// Fills copy with a private copy of source (rowStride × rows bytes, padding
-// included) in buffer, and mask with the host's selection or transparency
-// mask. On failure answers false with error set (-108 or the host's error)
-// and nothing allocated; the caller releases buffer when done.
-bool makeWorkingCopy(const FilterRecord* record, const PixelMap& source, PixelMap& copy, PixelMask& mask,
-                     WorkBuffer& buffer, int16_t& error);
+// A private copy of a PixelMap (rowStride × rows bytes, padding included)
+// in memory of its own, with the host's selection or transparency mask.
+// It stays where it was made: the map points at its mask.
+struct WorkingCopy {
+    PixelMap map{};
+    PixelMask mask{};
+    WorkBuffer buffer;
+
+    WorkingCopy() = default;
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+};
+
+// Fills copy from source. Answers 0, or −108 or the host's allocate error
+// with nothing held.
+int16_t makeWorkingCopy(const FilterRecord* record, const PixelMap& source, WorkingCopy& copy);
 
 // packed[r × columns + c] = plane `plane` of pixel (r, c).
 void extractPlane(const PixelMap& map, uint8_t* packed, int16_t plane);

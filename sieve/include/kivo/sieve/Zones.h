@@ -171,10 +171,9 @@ private:
 // Everything the sieve of one plane needs, allocated once per run and reused
 // plane after plane: the working plane, the zone arrays, both extremum lists, and
 // for the two-pass modes the renderings of pass 0 and pass 1. Buffers come
-// from the host's buffer services when offered, else from the heap; the
-// destructor releases whatever is still held, on every path.
+// from the host's buffer services when offered, else from the heap, and go
+// back when the buffers are released or dropped.
 struct SieveBuffers {
-    const FilterRecord* host = nullptr;
     int32_t columns = 0;
     int32_t rows = 0;
     WorkBuffer plane;
@@ -185,19 +184,14 @@ struct SieveBuffers {
     ExtremumList maxima;
     NeighbourSet neighbours;
 
-    SieveBuffers() = default;
-    SieveBuffers(const SieveBuffers&) = delete;
-    SieveBuffers& operator=(const SieveBuffers&) = delete;
-    ~SieveBuffers() { release(); }
-
     // The bytes allocate obtains at first (the extremum lists may grow).
     static size_t bytesFor(int32_t planeColumns, int32_t planeRows, bool twoPass);
     // Answers 0, −108 or the host's allocate error; on failure nothing is held.
     int16_t allocate(const FilterRecord* record, int32_t planeColumns, int32_t planeRows, bool twoPass);
     void release();
 
-    ZonePlane zonePlane() { return ZonePlane(zones.data, columns, rows); }
-    uint8_t* workingPlane() { return plane.data; }
+    ZonePlane zonePlane() { return ZonePlane(zones.data(), columns, rows); }
+    uint8_t* workingPlane() { return plane.data(); }
     // Where the lists may grow: the thread that runs the next plane.
     void runOn(const RunHost& host) { minima.onCallingThread = maxima.onCallingThread = !host.meeting; }
 };

@@ -58,7 +58,13 @@ void DoStart(CallContext& context) {
     readDataFile(globals);
     loadModules(globals);
     globals.stack = new EffectStack;
-    if (globals.catalogueCount > 0 && globals.stackCount != 0) restoreStack(globals, record);
+    if (globals.catalogueCount > 0 && globals.stackCount != 0) {
+        if (int16_t error = restoreStack(globals, record)) {
+            *context.result = error;
+            discardRun(globals);
+            return;
+        }
+    }
     globals.stackCount = static_cast<uint32_t>(globals.stack->effects.size());
     *context.result = 0;
 

@@ -56,33 +56,33 @@ std::optional<std::string> readStackFileContent(const std::string& path) {
     return ok ? std::optional<std::string>(std::move(content)) : std::nullopt;
 }
 
-void replaceStack(FilterGlobals& globals, const FilterRecord& record, const std::string& content,
-                  const std::string& path) {
+int16_t replaceStack(FilterGlobals& globals, const FilterRecord& record, const std::string& content,
+                     const std::string& path) {
     clearStack(globals);
     std::istringstream file(content);
-    readStackFile(globals, record, file);
+    if (int16_t error = readStackFile(globals, record, file)) return error;
     stackName() = stackNameFromPath(path);
+    return 0;
 }
 
 bool loadStackFile(FilterGlobals& globals, const FilterRecord& record, const std::string& chosenPath) {
     const std::optional<std::string> content = readStackFileContent(chosenPath);
     if (!content) return false;
-    replaceStack(globals, record, *content, chosenPath);
-    return true;
+    return replaceStack(globals, record, *content, chosenPath) == 0;
 }
 
 std::string stackFileText(const std::vector<Effect*>& effects) {
     return std::to_string(effects.size()) + ":" + stackTextOf(effects);
 }
 
-void readStackFile(FilterGlobals& globals, const FilterRecord& record, std::istream& file) {
+int16_t readStackFile(FilterGlobals& globals, const FilterRecord& record, std::istream& file) {
     unsigned long long count = 0;
     file >> count;
     file.get();
     if (!globals.stackText) globals.stackText = new std::string;
     *globals.stackText = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     globals.stackCount = static_cast<uint32_t>(std::min<unsigned long long>(count, UINT32_MAX));
-    if (globals.stackCount != 0) restoreStack(globals, record);
+    return globals.stackCount != 0 ? restoreStack(globals, record) : int16_t{0};
 }
 
 }  // namespace kivo::filter

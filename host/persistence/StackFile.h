@@ -31,17 +31,18 @@ bool saveStackFile(FilterGlobals& globals, const std::string& chosenPath);
 // The whole content of a regular file, or nothing when it cannot be read.
 std::optional<std::string> readStackFileContent(const std::string& path);
 // Replaces the Stack by the effects of a Stack file's content and names it
-// after the file's path.
-void replaceStack(FilterGlobals& globals, const FilterRecord& record, const std::string& content,
-                  const std::string& path);
+// after the file's path. Answers 0, or restoreStack's −108.
+int16_t replaceStack(FilterGlobals& globals, const FilterRecord& record, const std::string& content,
+                     const std::string& path);
 // Load Stack from a chosen file: reads it first, and answers false with the
-// Stack and its name untouched when it cannot be read.
+// Stack and its name untouched when it cannot be read (and false when an
+// effect of it cannot be created for lack of memory).
 bool loadStackFile(FilterGlobals& globals, const FilterRecord& record, const std::string& chosenPath);
 
 // The content of a Stack file holding these effects.
 std::string stackFileText(const std::vector<Effect*>& effects);
 // Appends the effects of a Stack file's content, opened by the caller, to the
-// Stack (nothing when its count is 0).
-void readStackFile(FilterGlobals& globals, const FilterRecord& record, std::istream& file);
+// Stack (nothing when its count is 0). Answers 0, or restoreStack's −108.
+int16_t readStackFile(FilterGlobals& globals, const FilterRecord& record, std::istream& file);
 
 }  // namespace kivo::filter

@@ -1,7 +1,6 @@
 #include "stack/EffectStack.h"
 
 #include <cerrno>
-#include <new>
 
 #include "modules/EffectCatalogue.h"
 
@@ -82,7 +81,7 @@ void saveStackText(FilterGlobals& globals, bool destroy) {
     }
 }
 
-void restoreStack(FilterGlobals& globals, const FilterRecord& record) {
+int16_t restoreStack(FilterGlobals& globals, const FilterRecord& record) {
     const std::string text = globals.stackText ? *globals.stackText : std::string();
     const size_t length = text.size();
     globals.parsePos = 0;
@@ -102,7 +101,7 @@ void restoreStack(FilterGlobals& globals, const FilterRecord& record) {
         // memory: a Stack restored in part would then be saved in part.
         errno = 0;
         Effect* effect = createEffect(globals, record, name);
-        if (!effect && errno == ENOMEM) throw std::bad_alloc();
+        if (!effect && errno == ENOMEM) return kResultOutOfMemory;
         if (!effect) continue;
         try {
             effect->setSettings(entry.substr(std::min(entry.size(), name.size() + 1)));
@@ -116,6 +115,7 @@ void restoreStack(FilterGlobals& globals, const FilterRecord& record) {
     globals.parsePos = 0;
     if (globals.stackText) globals.stackText->clear();
     globals.stackCount = static_cast<uint32_t>(globals.stack->effects.size());
+    return 0;
 }
 
 void destroyStack(FilterGlobals& globals) {

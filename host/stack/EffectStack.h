@@ -40,8 +40,10 @@ void saveStackText(FilterGlobals& globals, bool destroy);
 
 // Appends to the Stack the effects of globals.stackText; unknown names and
 // effects that cannot be created are dropped. Empties the text afterwards.
-// Throws std::bad_alloc when an effect cannot be created for lack of memory.
-void restoreStack(FilterGlobals& globals, const FilterRecord& record);
+// Answers 0, or −108 when an effect cannot be created for lack of memory
+// (the caller then discards the Stack: one restored in part would be saved
+// in part).
+int16_t restoreStack(FilterGlobals& globals, const FilterRecord& record);
 
 // Destroys every effect in order, then the Stack and the Stack text.
 void destroyStack(FilterGlobals& globals);

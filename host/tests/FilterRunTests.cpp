@@ -90,15 +90,17 @@ TEST(FilterRun, AFailingEffectStopsTheStackLeavesTheOutputAndKeepsTheDataFile) {
     EXPECT_EQ(host.run(), kResultOutOfMemory);
 }
 
-// Whatever an effect throws is stopped at the entry point: the host gets an
-// answer, the Stack, the catalogue and the modules are released at once, and
-// the data file keeps the last applied run.
-TEST(FilterRun, AnExceptionIsAnsweredAndReleasesEverythingLoaded) {
+// An effect that cannot be restored, for lack of memory or because it threw
+// (stopped at the entry point): the host gets an answer, the Stack, the
+// catalogue and the modules are released at once, and the data file keeps
+// the last applied run.
+TEST(FilterRun, AFailedRestoreIsAnsweredAndReleasesEverythingLoaded) {
     struct Case {
         const char* stack;
         int16_t result;
     };
-    for (const Case& c : {Case{"Invert;Throw,1;", kResultOutOfMemory}, Case{"Invert;Throw,2;", -1}}) {
+    for (const Case& c : {Case{"Invert;Short;", kResultOutOfMemory}, Case{"Invert;Throw,1;", kResultOutOfMemory},
+                          Case{"Invert;Throw,2;", -1}}) {
         FakeHost host;
         const std::string saved = std::string("4242:0:1:2:Custom:") + c.stack;
         host.writeDataFile(saved);

@@ -3,7 +3,9 @@
 //   "Fail"    answers the negated value of its settings (Fail,128; answers -128);
 //   "Probe"   records the map it was given (see probeRecord);
 //   "Throw"   throws while loading its settings: std::bad_alloc for Throw,1;
-//             any other failure for other settings.
+//             any other failure for other settings;
+//   "Short"   cannot be created for lack of memory.
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -76,6 +78,11 @@ public:
     int16_t process(FilterRecord*, PixelMap*, PixelMap*, bool, const PreviewInfo*, int32_t) override { return 0; }
 };
 
+Effect* createShort(int32_t, int32_t, int32_t) {
+    errno = ENOMEM;
+    return nullptr;
+}
+
 }  // namespace
 
 ProbeRecord probeRecord{};
@@ -85,4 +92,5 @@ void kivo::registerEffects() {
     registerEffect("Fail", &createEffect<Fail>);
     registerEffect("Probe", &createEffect<Probe>);
     registerEffect("Throw", &createEffect<Throw>);
+    registerEffect("Short", &createShort);
 }

@@ -200,11 +200,7 @@ void onOk() {
     }
 }
 
-void onCancel() {
-    enableOkAndCancel(false);
-    setRunResult(kResultCancelled);
-    ui::endDialog(dialogBinding().mainDialog, kEndCancel);
-}
+void onCancel() { endRunWith(kResultCancelled); }
 
 void setCursorFor(ui::Point point) {
     const DialogBinding& binding = dialogBinding();
@@ -326,6 +322,12 @@ void showEffectChooser(bool show) {
 
 void setMainMenuText(int32_t itemId, const char* text) {
     ui::setMenuItemText(ui::getMenu(dialogBinding().mainDialog), itemId, text);
+}
+
+void endRunWith(int16_t result) {
+    enableOkAndCancel(false);
+    setRunResult(result);
+    ui::endDialog(dialogBinding().mainDialog, kEndCancel);
 }
 
 void showErrorBox(uint32_t code) {

@@ -28,6 +28,9 @@ void showEffectChooser(bool show);
 
 void setMainMenuText(int32_t itemId, const char* text);
 
+// Ends the dialog and the run with result, as Cancel does: nothing applied.
+void endRunWith(int16_t result);
+
 // A box with the system's text for an error code, caption "Error".
 void showErrorBox(uint32_t code);
 

@@ -62,7 +62,10 @@ void loadStackFromFile() {
     dropAllPanels();
     ui::listResetContent(currentStackList());
     FilterGlobals& globals = dialogGlobals();
-    replaceStack(globals, dialogRecord(), *content, *path);
+    if (int16_t error = replaceStack(globals, dialogRecord(), *content, *path)) {
+        endRunWith(error);
+        return;
+    }
     listStackEffects();
     if (globals.showAllPanels) {
         createAllPanels();

@@ -36,7 +36,7 @@ void extractPlane(const PixelMap& map, uint8_t* packed, int16_t plane) {
     const MapView view(map);
     const PackedPlane<uint8_t> out{packed, view.columns, view.rows};
     for (int32_t r = 0; r < view.rows; ++r) {
-        const StridedRow samples = view.row(r).plane(plane);
+        const StridedRow<> samples = view.row(r).plane(plane);
         uint8_t* outRow = out.row(r);
         for (int32_t c = 0; c < view.columns; ++c) outRow[c] = samples[c];
     }
@@ -55,7 +55,7 @@ void writePlane(const PixelMap& destination, int16_t plane, Value value) {
     const MapView view(destination);
     size_t i = 0;
     for (int32_t r = 0; r < view.rows; ++r) {
-        const StridedRow samples = view.row(r).plane(plane);
+        const StridedRow<> samples = view.row(r).plane(plane);
         for (int32_t c = 0; c < view.columns; ++c, ++i) samples[c] = value(i);
     }
 }

@@ -126,5 +126,24 @@ TEST(Planes, ExtractAndCombine) {
     EXPECT_EQ((std::vector<uint8_t>{rgb[1], rgb[4], rgb[7], rgb[10]}), (std::vector<uint8_t>{10, 255, 255, 1}));
 }
 
+// Rows padded to 8 bytes, 3 planes a pixel: every view reaches the byte the
+// layout puts there, and plane extraction skips the padding.
+TEST(Views, FollowTheStridesOfAPaddedMap) {
+    std::vector<uint8_t> bytes(3 * 8);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+    const MapView view(mapOver(bytes, 3, 2, 3, 8));
+    EXPECT_EQ(view.pixel(2, 1), bytes.data() + 2 * 8 + 3);
+    EXPECT_EQ(view.row(1).plane(2)[1], 8 + 3 + 2);
+    EXPECT_EQ(view.offset(-1, -1), -8 - 3);
+    EXPECT_EQ(view.rowBytes(), 6u);
+
+    std::vector<uint8_t> green(6);
+    extractPlane(mapOver(bytes, 3, 2, 3, 8), green.data(), 1);
+    EXPECT_EQ(green, (std::vector<uint8_t>{1, 4, 9, 12, 17, 20}));
+    const PackedPlane<const uint8_t> packed{green.data(), 2, 3};
+    EXPECT_EQ(packed.at(2, 1), 20);
+    EXPECT_EQ(packed.size(), 6u);
+}
+
 }  // namespace
 }  // namespace kivo

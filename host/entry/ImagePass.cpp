@@ -1,9 +1,11 @@
 #include "entry/ImagePass.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "kivo/framework/HostMask.h"
+#include "kivo/framework/PlaneViews.h"
 #include "stack/ApplyStack.h"
 #include "stack/EffectStack.h"
 
@@ -62,18 +64,14 @@ void runImagePass(CallContext& context) {
         return;
     }
     // Counts of rows, columns and bytes come from the input map.
-    const int32_t rows = input.bottom - input.top, columns = input.right - input.left;
-    const size_t rowBytes = static_cast<size_t>(columns) * input.pixelStride;
-    for (int32_t r = 0; r < rows; ++r) {
-        const uint8_t* from = static_cast<const uint8_t*>(input.data) + static_cast<ptrdiff_t>(r) * input.rowStride;
-        uint8_t* to = static_cast<uint8_t*>(output.data) + static_cast<ptrdiff_t>(r) * output.rowStride;
-        if (output.pixelStride == input.pixelStride) {
-            std::memcpy(to, from, rowBytes);
+    const MapView from(input), to(output);
+    for (int32_t r = 0; r < from.rows; ++r) {
+        const StridedRow<> fromRow = from.row(r), toRow = to.row(r);
+        if (to.pixelStride == from.pixelStride) {
+            std::memcpy(toRow.first, fromRow.first, from.rowBytes());
         } else {
-            for (int32_t c = 0; c < columns; ++c)
-                for (int32_t k = 0; k < input.pixelStride; ++k)
-                    to[static_cast<ptrdiff_t>(c) * output.pixelStride + k] =
-                        from[static_cast<ptrdiff_t>(c) * input.pixelStride + k];
+            for (int32_t c = 0; c < from.columns; ++c)
+                std::copy_n(fromRow.pixel(c), from.pixelStride, toRow.pixel(c));
         }
     }
     *context.result = 0;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "kivo/framework/PlaneViews.h"
+
 namespace kivo::filter {
 
 namespace {
@@ -171,15 +173,13 @@ void resample(const PreviewState& state, const PixelMap& image, PixelMap& previe
         const int32_t column = std::min(visible.left + truncated(j / scale), image.right - 1);
         sourceColumn[j] = static_cast<ptrdiff_t>(column - image.left) * image.pixelStride;
     }
-    const uint8_t* from = static_cast<const uint8_t*>(image.data);
-    uint8_t* to = static_cast<uint8_t*>(preview.data);
+    const MapView from(image), to(preview);
     for (int32_t i = 0; i < rows; ++i) {
         const int32_t row = std::min(visible.top + truncated(i / scale), image.bottom - 1);
-        const uint8_t* source = from + static_cast<ptrdiff_t>(row - image.top) * image.rowStride;
-        uint8_t* target = to + static_cast<ptrdiff_t>(i) * preview.rowStride;
+        const uint8_t* source = from.rowStart(row - image.top);
+        const StridedRow<> target = to.row(i);
         for (int32_t j = 0; j < columns; ++j)
-            for (int32_t p = 0; p < planes; ++p)
-                target[static_cast<ptrdiff_t>(j) * preview.pixelStride + p] = source[sourceColumn[j] + p];
+            for (int32_t p = 0; p < planes; ++p) target.pixel(j)[p] = source[sourceColumn[j] + p];
     }
 }
 

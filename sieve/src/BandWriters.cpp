@@ -15,12 +15,12 @@ constexpr double kFullScale = 255;
 // Calls write(difference) for every pixel and stores the byte it answers.
 template <class Write>
 void writeBand(const PixelMap& destination, const uint8_t* pass1, const uint8_t* pass0, int16_t plane, Write write) {
-    const int32_t rows = mapRows(destination), columns = mapColumns(destination);
-    for (int32_t r = 0; r < rows; ++r) {
-        uint8_t* out = mapBytes(destination) + static_cast<ptrdiff_t>(r) * destination.rowStride + plane;
-        const size_t first = static_cast<size_t>(r) * static_cast<size_t>(columns);
-        for (int32_t c = 0; c < columns; ++c)
-            out[static_cast<ptrdiff_t>(c) * destination.pixelStride] = write(pass0[first + c] - pass1[first + c]);
+    const MapView out(destination);
+    const PackedPlane<const uint8_t> p0{pass0, out.columns, out.rows}, p1{pass1, out.columns, out.rows};
+    for (int32_t r = 0; r < out.rows; ++r) {
+        const StridedRow<> samples = out.row(r).plane(plane);
+        const uint8_t *row0 = p0.row(r), *row1 = p1.row(r);
+        for (int32_t c = 0; c < out.columns; ++c) samples[c] = write(row0[c] - row1[c]);
     }
 }
 

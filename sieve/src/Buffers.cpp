@@ -33,8 +33,8 @@ int16_t ExtremumList::grow() {
     if (capacity >= limit) return kResultOutOfMemory;  // cannot happen: a list holds at most one entry per zone
     int32_t larger = static_cast<int32_t>(std::min<int64_t>(int64_t(capacity) * 2, limit));
     WorkBuffer bigger;
-    if (int16_t error = bigger.allocate(onCallingThread ? host : nullptr, sizeof(int32_t) * static_cast<size_t>(larger)))
-        return error;
+    const FilterRecord* source = onCallingThread ? host : nullptr;
+    if (int16_t error = bigger.allocate(source, sizeof(int32_t) * static_cast<size_t>(larger))) return error;
     std::memcpy(bigger.data(), roots, sizeof(int32_t) * static_cast<size_t>(count));
     if (storage.fromHost() && !onCallingThread)
         outgrown = std::move(storage);  // only the first storage comes from the host on a worker

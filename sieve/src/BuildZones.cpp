@@ -26,12 +26,13 @@ inline uint8_t sideBits(uint8_t value, uint8_t neighbour, uint8_t edge) {
 
 void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
     const int32_t columns = zones.columns, rows = zones.rows;
+    const PackedPlane<const uint8_t> samples{plane, columns, rows};
+    const PackedPlane<ZoneNode> nodes{zones.nodes, columns, rows};
     for (int32_t row = 0; row < rows; ++row) {
-        const uint8_t* line = plane + static_cast<size_t>(row) * columns;
-        const uint8_t* above = row > 0 ? line - columns : nullptr;
-        const uint8_t* below = row + 1 < rows ? line + columns : nullptr;
-        const size_t first = static_cast<size_t>(row) * columns;
-        ZoneNode* node = zones.nodes + first;
+        const uint8_t* line = samples.row(row);
+        const uint8_t* above = row > 0 ? samples.row(row - 1) : nullptr;
+        const uint8_t* below = row + 1 < rows ? samples.row(row + 1) : nullptr;
+        ZoneNode* node = nodes.row(row);
         for (int32_t column = 0; column < columns; ++column) {
             const uint8_t value = line[column];
             uint8_t bits = 0;

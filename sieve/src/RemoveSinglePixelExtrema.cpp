@@ -24,9 +24,9 @@ struct Flattener {
 };
 
 // A pixel on the plane's border: only the neighbours that exist.
-void flattenBorderPixel(uint8_t* plane, int32_t columns, int32_t rows, int32_t row, int32_t column,
-                        const Flattener& flatten) {
-    uint8_t* pixel = plane + static_cast<size_t>(row) * columns + column;
+void flattenBorderPixel(const PackedPlane<uint8_t>& plane, int32_t row, int32_t column, const Flattener& flatten) {
+    const int32_t columns = plane.columns, rows = plane.rows;
+    uint8_t* pixel = &plane.at(row, column);
     int smallest = 256, largest = -1;
     auto consider = [&](uint8_t value) {
         smallest = std::min<int>(smallest, value);
@@ -44,22 +44,23 @@ void flattenBorderPixel(uint8_t* plane, int32_t columns, int32_t rows, int32_t r
 
 void removeSinglePixelExtrema(uint8_t* plane, uint8_t kind, int32_t columns, int32_t rows) {
     const Flattener flatten{kind != kKindDark, kind != kKindLight};
+    const PackedPlane<uint8_t> samples{plane, columns, rows};
     for (int32_t row = 0; row < rows; ++row) {
         const bool interiorRow = row > 0 && row + 1 < rows;
         if (!interiorRow || columns < 3) {
             for (int32_t column = 0; column < columns; ++column)
-                flattenBorderPixel(plane, columns, rows, row, column, flatten);
+                flattenBorderPixel(samples, row, column, flatten);
             continue;
         }
-        flattenBorderPixel(plane, columns, rows, row, 0, flatten);
-        uint8_t* pixel = plane + static_cast<size_t>(row) * columns + 1;
+        flattenBorderPixel(samples, row, 0, flatten);
+        uint8_t* pixel = samples.row(row) + 1;
         for (int32_t column = 1; column + 1 < columns; ++column, ++pixel) {
             const uint8_t left = pixel[-1], right = pixel[1], up = pixel[-columns], down = pixel[columns];
             const uint8_t smallest = std::min(std::min(left, right), std::min(up, down));
             const uint8_t largest = std::max(std::max(left, right), std::max(up, down));
             flatten.apply(*pixel, smallest, largest);
         }
-        flattenBorderPixel(plane, columns, rows, row, columns - 1, flatten);
+        flattenBorderPixel(samples, row, columns - 1, flatten);
     }
 }
 

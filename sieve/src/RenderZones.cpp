@@ -9,12 +9,12 @@ void renderZones(const ZonePlane& zones, uint8_t* plane) {
 }
 
 void renderZones(const ZonePlane& zones, const PixelMap& destination, int16_t plane) {
-    uint8_t* data = mapBytes(destination);
+    const MapView out(destination);
     int32_t i = 0;
     for (int32_t row = 0; row < zones.rows; ++row) {
-        uint8_t* sample = data + static_cast<ptrdiff_t>(row) * destination.rowStride + plane;
-        for (int32_t column = 0; column < zones.columns; ++column, ++i, sample += destination.pixelStride)
-            *sample = zones.nodes[zones.rootOf(i)].value;
+        const StridedRow<> samples = out.row(row).plane(plane);
+        for (int32_t column = 0; column < zones.columns; ++column, ++i)
+            samples[column] = zones.nodes[zones.rootOf(i)].value;
     }
 }
 

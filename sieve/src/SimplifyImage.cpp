@@ -56,16 +56,13 @@ namespace {
 
 // Planes from `from` on of every pixel, source to destination.
 void copyPlanesFrom(const PixelMap& source, const PixelMap& destination, int32_t from) {
+    const MapView in(source), out(destination);
     const int32_t planes = source.pixelStride;
     if (from >= planes || source.data == destination.data) return;
-    const int32_t rows = mapRows(source), columns = mapColumns(source);
-    for (int32_t row = 0; row < rows; ++row) {
-        const uint8_t* in = mapBytes(source) + static_cast<ptrdiff_t>(row) * source.rowStride;
-        uint8_t* out = mapBytes(destination) + static_cast<ptrdiff_t>(row) * destination.rowStride;
-        for (int32_t column = 0; column < columns; ++column)
-            for (int32_t p = from; p < planes; ++p)
-                out[static_cast<ptrdiff_t>(column) * destination.pixelStride + p] =
-                    in[static_cast<ptrdiff_t>(column) * source.pixelStride + p];
+    for (int32_t row = 0; row < in.rows; ++row) {
+        const StridedRow<> inRow = in.row(row), outRow = out.row(row);
+        for (int32_t column = 0; column < in.columns; ++column)
+            for (int32_t p = from; p < planes; ++p) outRow.pixel(column)[p] = inRow.pixel(column)[p];
     }
 }
 

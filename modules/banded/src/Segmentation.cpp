@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "kivo/framework/PlaneViews.h"
 #include "kivo/framework/Workers.h"
 
 namespace kivo::banded {
@@ -34,15 +35,16 @@ void join(int32_t* roots, int32_t a, int32_t b) {
 
 void segmentationValues(const std::array<const uint8_t*, 3>& planes, int32_t rows, int32_t columns,
                         uint8_t sensitivity, uint8_t* segment) {
+    const PackedPlane<const uint8_t> red{planes[0], columns, rows}, green{planes[1], columns, rows},
+        blue{planes[2], columns, rows};
+    const PackedPlane<uint8_t> out{segment, rows, columns};  // column-major: row c is column c
     forEachRowBand(rows, [&](int32_t first, int32_t end) {
         for (int32_t r = first; r < end; ++r)
             for (int32_t c = 0; c < columns; ++c) {
-                const size_t at = static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
                 const double t =
-                    planes[2][at] * kBlueWeight + planes[1][at] * kGreenWeight + planes[0][at] * kRedWeight;
+                    blue.at(r, c) * kBlueWeight + green.at(r, c) * kGreenWeight + red.at(r, c) * kRedWeight;
                 const uint8_t value = static_cast<uint8_t>(static_cast<int32_t>((1 - (t + 0.5)) * 255));
-                segment[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)] =
-                    sensitivity < kByteBits ? static_cast<uint8_t>(value >> sensitivity) : 0;
+                out.at(c, r) = sensitivity < kByteBits ? static_cast<uint8_t>(value >> sensitivity) : 0;
             }
     });
 }

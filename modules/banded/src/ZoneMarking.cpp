@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "kivo/framework/PlaneViews.h"
+
 namespace kivo::banded {
 
 namespace {
@@ -28,11 +30,12 @@ ZoneBoxes zoneBoxes(int32_t width, int32_t height, double scale, int32_t top, in
 void markZones(const int32_t* roots, int32_t rows, int32_t columns, const ZoneBoxes& boxes, uint8_t* zones) {
     const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(columns);
     for (size_t i = 0; i < n; ++i) zones[i] = kOuterZone;
+    const PackedPlane<const int32_t> rootOf{roots, rows, columns};  // column-major: row c is column c
     auto markInside = [&](const Box& box, Zone zone) {
         for (int32_t c = 0; c < columns; ++c)
             for (int32_t r = 0; r < rows; ++r) {
-                const size_t i = static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r);
-                if (box.contains(r, c) && zones[roots[i]] == kOuterZone) zones[roots[i]] = zone;
+                const int32_t root = rootOf.at(c, r);
+                if (box.contains(r, c) && zones[root] == kOuterZone) zones[root] = zone;
             }
     };
     markInside(boxes.inner, kInnerZone);

@@ -20,9 +20,9 @@ int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview
     const Kernel& kernel = preview ? kPreviewKernel : kFinalKernel;
     WorkingCopy blurred;
     if (int16_t error = makeWorkingCopy(record, image, blurred)) return error;
-    const int32_t rows = mapRows(image), columns = mapColumns(image);
+    const MapView original(image), copy(blurred.map);
+    const int32_t rows = original.rows, columns = original.columns;
     const int32_t planes = colourPlaneCount(image.imageMode, 0);
-    const ptrdiff_t rowStride = image.rowStride, pixelStride = image.pixelStride;
     // The interior rows 1 … rows − 2, in bands over the workers.
     const int32_t interior = std::max(rows - 2, 0);
     const RowBands possible = RowBands::split(interior, 1, kMinimumBandRows, INT32_MAX);
@@ -31,14 +31,13 @@ int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview
     runWorkers(RunHost{record, true, false}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost& host) {
         for (int32_t r = 1 + bands.first(band); r < 1 + bands.first(band + 1); ++r) {
             for (int32_t c = 1; c + 1 < columns; ++c) {
-                const ptrdiff_t at = r * rowStride + c * pixelStride;
-                const uint8_t* in = mapBytes(image) + at;
-                uint8_t* out = mapBytes(blurred.map) + at;
+                const uint8_t* in = original.pixel(r, c);
+                uint8_t* out = copy.pixel(r, c);
                 for (int32_t p = 0; p < planes; ++p) {
                     double sum = 0;
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx)
-                            sum += kernel[dy + 1][dx + 1] * in[dy * rowStride + dx * pixelStride + p];
+                            sum += kernel[dy + 1][dx + 1] * in[original.offset(dy, dx) + p];
                     out[p] = static_cast<uint8_t>(sum);
                 }
             }

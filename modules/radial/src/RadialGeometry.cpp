@@ -44,25 +44,20 @@ double RadialGeometry::weight(int32_t column, int32_t row) const {
 
 void radialMask(const PixelMap& mask, bool preview, const PreviewInfo* previewInfo) {
     const RadialGeometry geometry(mask, preview, previewInfo);
-    const int32_t rows = mapRows(mask), columns = mapColumns(mask);
-    for (int32_t r = 0; r < rows; ++r) {
-        uint8_t* pixel = mapBytes(mask) + static_cast<ptrdiff_t>(r) * mask.rowStride;
-        for (int32_t c = 0; c < columns; ++c, pixel += mask.pixelStride)
-            std::fill(pixel, pixel + mask.pixelStride, static_cast<uint8_t>(geometry.weight(c, r)));
-    }
+    const MapView view(mask);
+    for (int32_t r = 0; r < view.rows; ++r)
+        for (int32_t c = 0; c < view.columns; ++c)
+            std::fill_n(view.pixel(r, c), view.pixelStride, static_cast<uint8_t>(geometry.weight(c, r)));
 }
 
 void copyRing(const PixelMap& destination, const PixelMap& source, const PixelMap& mask, int ring, PlaneRange planes) {
     const Ring band = kRingBands[ring];
-    const int32_t rows = mapRows(source), columns = mapColumns(source);
-    for (int32_t r = 0; r < rows; ++r) {
-        const uint8_t* in = mapBytes(source) + static_cast<ptrdiff_t>(r) * source.rowStride;
-        const uint8_t* weight = mapBytes(mask) + static_cast<ptrdiff_t>(r) * mask.rowStride;
-        uint8_t* out = mapBytes(destination) + static_cast<ptrdiff_t>(r) * destination.rowStride;
-        for (int32_t c = 0; c < columns; ++c) {
-            if (!band.contains(weight[static_cast<ptrdiff_t>(c) * mask.pixelStride])) continue;
-            std::copy_n(in + static_cast<ptrdiff_t>(c) * source.pixelStride + planes.first, planes.count,
-                        out + static_cast<ptrdiff_t>(c) * destination.pixelStride + planes.first);
+    const MapView in(source), weights(mask), out(destination);
+    for (int32_t r = 0; r < in.rows; ++r) {
+        const StridedRow<> inRow = in.row(r), weight = weights.row(r), outRow = out.row(r);
+        for (int32_t c = 0; c < in.columns; ++c) {
+            if (!band.contains(weight[c])) continue;
+            std::copy_n(inRow.pixel(c) + planes.first, planes.count, outRow.pixel(c) + planes.first);
         }
     }
 }

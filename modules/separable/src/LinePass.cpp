@@ -38,13 +38,14 @@ TapLines::TapLines(const PixelMap& map, PassDirection direction, int32_t n, uint
 void TapLines::copyHalo(const PixelMap& map, PassDirection direction, int32_t n, int32_t first, int32_t end,
                         uint8_t* halo) {
     if (direction == PassDirection::alongRows) return;
-    const int32_t half = (n - 1) / 2, rows = mapRows(map);
-    const size_t line = static_cast<size_t>(lineBytes(map));
+    const MapView view(map);
+    const int32_t half = (n - 1) / 2;
+    const size_t line = view.rowBytes();
     for (int32_t i = 0; i < half; ++i) {
         if (const int32_t above = first - half + i; above >= 0)
-            std::memcpy(halo + static_cast<size_t>(i) * line, mapRow(map, above), line);
-        if (const int32_t below = end + i; below < rows)
-            std::memcpy(halo + static_cast<size_t>(half + i) * line, mapRow(map, below), line);
+            std::memcpy(halo + static_cast<size_t>(i) * line, view.rowStart(above), line);
+        if (const int32_t below = end + i; below < view.rows)
+            std::memcpy(halo + static_cast<size_t>(half + i) * line, view.rowStart(below), line);
     }
 }
 
@@ -64,7 +65,7 @@ const uint8_t* const* TapLines::forRow(int32_t y) {
     // The window of row y reaches row y + h; rows enter the ring before any
     // of them is overwritten, and leave it when no window needs them.
     for (const int32_t last = std::min(y + half_, end_ - 1); copiedRows_ <= last; ++copiedRows_)
-        std::memcpy(scratch_ + static_cast<size_t>(copiedRows_ % n_) * lineBytes_, mapRow(map_, copiedRows_),
+        std::memcpy(scratch_ + static_cast<size_t>(copiedRows_ % n_) * lineBytes_, map_.rowStart(copiedRows_),
                     lineBytes_);
     for (int32_t k = 0; k < n_; ++k) taps_[k] = originalRow(y + k - half_);
     return taps_.data();
@@ -73,7 +74,7 @@ const uint8_t* const* TapLines::forRow(int32_t y) {
 // h repeats of the first pixel, the row, h repeats of the last pixel.
 void TapLines::layOutPaddedRow(int32_t y) {
     const size_t pixel = static_cast<size_t>(map_.pixelStride);
-    const uint8_t* row = mapRow(map_, y);
+    const uint8_t* row = map_.rowStart(y);
     uint8_t* out = scratch_;
     for (int32_t k = 0; k < half_; ++k, out += pixel) std::memcpy(out, row, pixel);
     std::memcpy(out, row, lineBytes_);
@@ -87,12 +88,10 @@ namespace {
 // Only the colour planes of a line written into scratch are stored; the
 // others keep their bytes.
 void storeColourPlanes(const PixelMap& destination, int32_t planes, const uint8_t* scratchLine, int32_t y) {
-    const int32_t pixel = destination.pixelStride;
-    uint8_t* row = mapRow(destination, y);
-    const int32_t columns = mapColumns(destination);
-    for (int32_t x = 0; x < columns; ++x)
-        for (int32_t p = 0; p < planes; ++p)
-            row[static_cast<ptrdiff_t>(x) * pixel + p] = scratchLine[static_cast<ptrdiff_t>(x) * pixel + p];
+    const MapView view(destination);
+    const StridedRow<> row = view.row(y);
+    const StridedRow<const uint8_t> line{scratchLine, view.pixelStride};
+    for (int32_t x = 0; x < view.columns; ++x) std::copy_n(line.pixel(x), planes, row.pixel(x));
 }
 
 // One band's work memory: tap lines, the pass's extra scratch, the line of a
@@ -144,7 +143,7 @@ int16_t runPass(const FilterRecord* record, const PixelMap& source, const PixelM
             uint8_t* scratchLine = extra + layout.extra;
             const bool everyPlane = planes >= destination.pixelStride;
             for (int32_t y = first; y < end; ++y) {
-                filterRow(taps.forRow(y), y, everyPlane ? mapRow(destination, y) : scratchLine, extra);
+                filterRow(taps.forRow(y), y, everyPlane ? MapView(destination).rowStart(y) : scratchLine, extra);
                 if (!everyPlane) storeColourPlanes(destination, planes, scratchLine, y);
                 host.progress(finished.fetch_add(1), rows);
             }

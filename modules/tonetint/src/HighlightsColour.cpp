@@ -1,5 +1,7 @@
 #include "HighlightsColour.h"
 
+#include <algorithm>
+
 #include "TintPlanes.h"
 #include "kivo/framework/ImageHelpers.h"
 #include "kivo/sieve/Tone.h"
@@ -12,12 +14,9 @@ namespace {
 // or saturation: its one plane is the value, every strength is 0, and the
 // whole image turns white, as a grey RGB image does.
 void paintWhite(const PixelMap& map, int32_t planes) {
-    const int32_t rows = mapRows(map), columns = mapColumns(map);
-    for (int32_t r = 0; r < rows; ++r) {
-        uint8_t* pixel = mapBytes(map) + static_cast<ptrdiff_t>(r) * map.rowStride;
-        for (int32_t c = 0; c < columns; ++c, pixel += map.pixelStride)
-            for (int32_t p = 0; p < planes; ++p) pixel[p] = 255;
-    }
+    const MapView view(map);
+    for (int32_t r = 0; r < view.rows; ++r)
+        for (int32_t c = 0; c < view.columns; ++c) std::fill_n(view.pixel(r, c), planes, uint8_t{255});
 }
 
 }  // namespace

@@ -20,13 +20,15 @@ inline int32_t mapColumns(const PixelMap& map) { return map.right - map.left; }
 inline uint8_t* mapBytes(const PixelMap& map) { return static_cast<uint8_t*>(map.data); }
 
 // Samples stride bytes apart: one row of a map's pixels (sample x is the
-// first byte of pixel x), or one plane of that row.
+// first byte of pixel x), or one plane of that row. Byte is uint8_t, or
+// const uint8_t for a row that is only read.
+template <class Byte = uint8_t>
 struct StridedRow {
-    uint8_t* first = nullptr;
+    Byte* first = nullptr;
     ptrdiff_t stride = 0;
 
-    uint8_t* pixel(int32_t x) const { return first + static_cast<ptrdiff_t>(x) * stride; }
-    uint8_t& operator[](int32_t x) const { return *pixel(x); }
+    Byte* pixel(int32_t x) const { return first + static_cast<ptrdiff_t>(x) * stride; }
+    Byte& operator[](int32_t x) const { return *pixel(x); }
     // Plane p of the same pixels.
     StridedRow plane(int32_t p) const { return {first + p, stride}; }
 };
@@ -49,7 +51,7 @@ struct MapView {
         return static_cast<ptrdiff_t>(y) * rowStride + static_cast<ptrdiff_t>(x) * pixelStride;
     }
     uint8_t* rowStart(int32_t y) const { return data + static_cast<ptrdiff_t>(y) * rowStride; }
-    StridedRow row(int32_t y) const { return {rowStart(y), pixelStride}; }
+    StridedRow<> row(int32_t y) const { return {rowStart(y), pixelStride}; }
     uint8_t* pixel(int32_t y, int32_t x) const { return data + offset(y, x); }
     // Bytes of one row's pixels, padding excluded.
     size_t rowBytes() const { return static_cast<size_t>(columns) * static_cast<size_t>(pixelStride); }

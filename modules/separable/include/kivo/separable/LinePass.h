@@ -29,9 +29,6 @@ inline constexpr int32_t kMaxTaps = 51;
 
 enum class PassDirection { alongRows, alongColumns };
 
-inline uint8_t* mapRow(const PixelMap& map, int32_t y) {
-    return mapBytes(map) + static_cast<ptrdiff_t>(y) * map.rowStride;
-}
 inline int32_t lineBytes(const PixelMap& map) { return mapColumns(map) * map.pixelStride; }
 
 // The tap lines of the output rows first … end − 1 of a pass over map
@@ -59,7 +56,7 @@ private:
     // The copy of original row r, the row index clamped into the map.
     const uint8_t* originalRow(int32_t r) const;
 
-    const PixelMap& map_;
+    MapView map_;
     PassDirection direction_;
     int32_t n_, half_, rows_;
     size_t lineBytes_;

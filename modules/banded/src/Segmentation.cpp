@@ -39,13 +39,14 @@ void segmentationValues(const std::array<const uint8_t*, 3>& planes, int32_t row
         blue{planes[2], columns, rows};
     const PackedPlane<uint8_t> out{segment, rows, columns};  // column-major: row c is column c
     forEachRowBand(rows, [&](int32_t first, int32_t end) {
-        for (int32_t r = first; r < end; ++r)
+        for (int32_t r = first; r < end; ++r) {
+            const uint8_t *redRow = red.row(r), *greenRow = green.row(r), *blueRow = blue.row(r);
             for (int32_t c = 0; c < columns; ++c) {
-                const double t =
-                    blue.at(r, c) * kBlueWeight + green.at(r, c) * kGreenWeight + red.at(r, c) * kRedWeight;
+                const double t = blueRow[c] * kBlueWeight + greenRow[c] * kGreenWeight + redRow[c] * kRedWeight;
                 const uint8_t value = static_cast<uint8_t>(static_cast<int32_t>((1 - (t + 0.5)) * 255));
                 out.at(c, r) = sensitivity < kByteBits ? static_cast<uint8_t>(value >> sensitivity) : 0;
             }
+        }
     });
 }
 

@@ -41,6 +41,7 @@ scale trough { min-height: 3px; }
 scale slider { min-width: 9px; min-height: 13px; margin: -6px 0; }
 menubar > menuitem { min-height: 0; padding: 2px 6px; }
 frame > border { border-radius: 0; }
+scrollbar slider { min-width: 6px; min-height: 16px; border-width: 1px; }
 treeview { padding: 0; -GtkTreeView-vertical-separator: 0; -GtkTreeView-horizontal-separator: 0; }
 )";
 
@@ -524,6 +525,9 @@ void GtkWindowView::createControl(WindowHandle window, Widgets& w) {
         w.outer = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(w.outer), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w.outer), GTK_SHADOW_IN);
+        // A list longer than its box shows a scroll bar, not an indicator that
+        // appears only while the pointer moves over it.
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(w.outer), FALSE);
         gtk_container_add(GTK_CONTAINER(w.outer), w.inner);
         break;
     }

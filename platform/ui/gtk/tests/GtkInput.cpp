@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -112,82 +111,6 @@ intptr_t inputProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
     return 0;
 }
 
-void pause(int milliseconds) {
-    runUntil([] { return false; }, milliseconds);
-}
-
-// Runs xdotool with the arguments; its input reaches the server before it returns.
-void xdotool(const std::string& arguments) {
-    std::string command = "xdotool " + arguments;
-    if (std::system(command.c_str()) != 0) check(false, "xdotool " + arguments);
-}
-
-std::string at(Point screen) { return std::to_string(screen.x) + " " + std::to_string(screen.y); }
-
-GtkWidget* toplevel(const std::function<bool(GtkWidget*)>& wanted) {
-    GList* windows = gtk_window_list_toplevels();
-    GtkWidget* found = nullptr;
-    for (GList* each = windows; each && !found; each = each->next)
-        if (gtk_widget_get_mapped(GTK_WIDGET(each->data)) && wanted(GTK_WIDGET(each->data))) found = GTK_WIDGET(each->data);
-    g_list_free(windows);
-    return found;
-}
-
-GtkWidget* gtkWindowOf(WindowHandle top) {
-    std::string caption = getWindowText(top);
-    return toplevel([&](GtkWidget* w) { return g_strcmp0(gtk_window_get_title(GTK_WINDOW(w)), caption.c_str()) == 0; });
-}
-
-// The widget showing a core control (the view marks it).
-GtkWidget* widgetOf(WindowHandle control) {
-    GtkWidget* window = gtkWindowOf(topLevelOf(control));
-    return window ? findWidget(window, [&](GtkWidget* w) { return g_object_get_data(G_OBJECT(w), "kivo-control") == control; })
-                  : nullptr;
-}
-
-Point rootOrigin(GtkWidget* widget) {
-    GtkWidget* window = gtk_widget_get_toplevel(widget);
-    int x = 0, y = 0, originX = 0, originY = 0;
-    gtk_widget_translate_coordinates(widget, window, 0, 0, &x, &y);
-    gdk_window_get_origin(gtk_widget_get_window(window), &originX, &originY);
-    return {originX + x, originY + y};
-}
-
-// A point of a top-level window's client area on the screen, from what GTK shows.
-Point onScreen(WindowHandle top, Point client) {
-    GtkWidget* fixed = findWidget(gtkWindowOf(top), [](GtkWidget* w) { return GTK_IS_FIXED(w); });
-    Point origin = rootOrigin(fixed);
-    return {origin.x + client.x, origin.y + client.y};
-}
-
-Point centreOnScreen(GtkWidget* widget) {
-    Point origin = rootOrigin(widget);
-    return {origin.x + gtk_widget_get_allocated_width(widget) / 2, origin.y + gtk_widget_get_allocated_height(widget) / 2};
-}
-
-// The middle of a row as the tree view shows it.
-Point rowOnScreen(WindowHandle list, int row) {
-    GtkTreeView* tree = GTK_TREE_VIEW(widgetOf(list));
-    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-    GdkRectangle cell{};
-    gtk_tree_view_get_cell_area(tree, path, nullptr, &cell);
-    gtk_tree_path_free(path);
-    int originX = 0, originY = 0;
-    gdk_window_get_origin(gtk_tree_view_get_bin_window(tree), &originX, &originY);
-    return {originX + cell.x + 12, originY + cell.y + cell.height / 2};
-}
-
-bool pointerGrabbed() {
-    GdkDisplay* display = gdk_display_get_default();
-    return gdk_display_device_is_grabbed(display, gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
-}
-
-// No capture in the core, and (once GDK has seen the ungrab through) no grab.
-bool captureEnded() {
-    return getCapture() == nullptr && runUntil([] { return !pointerGrabbed(); }, 1000);
-}
-
-std::filesystem::path shots;
 void screenshot(WindowHandle window, const std::string& name) {
     check(gtk::screenshotPng(window, (shots / name).string()), "screenshot " + name);
 }
@@ -523,28 +446,9 @@ void saveCreatePrompt() {
 KIVO_RESOURCE_TABLE = {sizeof(kEntries) / sizeof(kEntries[0]), kEntries};
 
 int main(int argc, char** argv) {
-    const std::map<std::string, void (*)()> cases = {
-        {"canvas-capture", canvasCapture}, {"drag-list", dragList},           {"keys", keys},
-        {"modal-driver", modalDriver},     {"save-create-prompt", saveCreatePrompt},
-    };
-    auto found = argc > 1 ? cases.find(argv[1]) : cases.end();
-    if (found == cases.end()) {
-        std::fprintf(stderr, "usage: %s CASE [SCREENSHOT_FOLDER]\n", argv[0]);
-        return 2;
-    }
-    shots = argc > 2 ? argv[2] : ".";
-    if (std::system("xdotool version >/dev/null 2>&1") != 0) {
-        std::fprintf(stderr, "xdotool not found: skipped\n");
-        return kSkipped;
-    }
-    if (!gtk::enableGtkView(&argc, &argv)) {
-        std::fprintf(stderr, "no display: skipped\n");
-        return kSkipped;
-    }
-    std::filesystem::create_directories(shots);
-    found->second();
-    automation::resetAll();
-    gtk::processPendingEvents();
-    std::printf("%s %s: %d failure(s)\n", found->first.c_str(), failures ? "FAILED" : "passed", failures);
-    return failures ? 1 : 0;
+    return runCase(argc, argv,
+                   {
+                       {"canvas-capture", canvasCapture}, {"drag-list", dragList},           {"keys", keys},
+                       {"modal-driver", modalDriver},     {"save-create-prompt", saveCreatePrompt},
+                   });
 }

@@ -1,0 +1,350 @@
+// The filter's main dialog and stack window in real GTK windows under a
+// virtual X server, driven with real X input (xdotool) through the built
+// filter and the real effect modules in a private install folder. After
+// every input the core's state is read back, so that a broken input path
+// fails the run. One case per run, named by the first argument ("ok" or
+// "escape"); the second names the screenshot folder. Exits 77 without a
+// display or without xdotool.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DialogFixture.h"
+#include "GtkTestSupport.h"
+#include "kivo/ui/Automation.h"
+#include "kivo/ui/Controls.h"
+#include "kivo/ui/Dialog.h"
+#include "kivo/ui/Drawing.h"
+#include "kivo/ui/Messages.h"
+#include "kivo/ui/Mouse.h"
+#include "kivo/ui/SystemMetrics.h"
+#include "kivo/ui/gtk/GtkView.h"
+#include "resources/ResourceIds.h"
+
+using namespace kivo::ui;
+using namespace kivo::ui::gtk::testing;
+using kivo::testing::FakeHost;
+using kivo::testing::Image;
+using Names = std::vector<std::string>;
+namespace filter = kivo::filter;
+
+namespace {
+
+const std::string kThreeEffects = "Simplifier Two,115,109,109,5000,20;Gaussian Blur,20;Unsharp Mask,1,3,1;";
+const Names kThreeNames = {"Simplifier Two", "Gaussian Blur", "Unsharp Mask"};
+// The radius trackbar of the Gaussian Blur panel.
+constexpr int32_t kGaussianRadiusTrackbar = 1063;
+
+// Every module the build put into the filter's module folder.
+FakeHost::Install builtModules() {
+    FakeHost::Install install;
+    install.moduleSource = KIVO_REAL_MODULE_DIR;
+    install.modules.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(install.moduleSource))
+        if (entry.path().extension() == ".plug") install.modules.push_back(entry.path().filename().string());
+    return install;
+}
+
+// Larger than the preview box, so that the picture can be dragged: soft
+// rings of colour over a diagonal ramp, with hard-edged squares.
+Image photoLike() {
+    Image image = kivo::testing::makeImage(480, 640, 3, 0);
+    for (int32_t r = 0; r < image.rows; ++r)
+        for (int32_t c = 0; c < image.columns; ++c) {
+            const int32_t ring = ((r - 240) * (r - 240) + (c - 320) * (c - 320)) / 400;
+            const bool square = (r / 48 + c / 48) % 3 == 0;
+            image.at(r, c, 0) = static_cast<uint8_t>((ring * 9) % 256);
+            image.at(r, c, 1) = static_cast<uint8_t>((r + c) * 255 / (image.rows + image.columns));
+            image.at(r, c, 2) = static_cast<uint8_t>(square ? 230 : 40);
+        }
+    return image;
+}
+
+// The open dialog as the headless tests see it, with what this run reads.
+struct Dialog : kivo::testing::OpenDialog {
+    FakeHost& host;
+
+    int32_t availableIndex(const std::string& name) const {
+        return listFindString(stackControl(filter::kAvailableEffectsList), -1, name);
+    }
+    const Rect16& visible() const { return host.globals().preview.previewVisible; }
+    std::vector<uint32_t> canvas() const {
+        CanvasView view = windowCanvas(main);
+        return {view.pixels, view.pixels + size_t(view.width) * view.height};
+    }
+    Rect previewFrame() const { return automation::readState(control(filter::kPreviewFrame)).rect; }
+    bool refreshPending() const { return !automation::pendingTimers().empty(); }
+};
+
+// The refresh timer fires on the real clock and the processed picture is
+// drawn: no timer left, OK enabled again, the canvas changed from what it
+// showed before, and the host asked to display it.
+bool waitForPreview(Dialog& dialog, const std::vector<uint32_t>& before, size_t displayedBefore) {
+    return runUntil(
+        [&] {
+            return !dialog.refreshPending() && isWindowEnabled(dialog.control(kIdOk)) &&
+                   dialog.host.displayed.size() > displayedBefore && dialog.canvas() != before;
+        },
+        5000);
+}
+
+// What the screen shows at a client point of a top-level window, as the
+// core's 0x00RRGGBB.
+uint32_t screenPixel(WindowHandle top, Point client) {
+    Point at = onScreen(top, client);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), at.x, at.y, 1, 1);
+    if (!shot) return 0xFFFFFFFF;
+    const guchar* p = gdk_pixbuf_get_pixels(shot);
+    uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    g_object_unref(shot);
+    return rgb;
+}
+
+// The canvas is on the screen: the middle of the preview as GTK shows it
+// is the core's pixel there.
+void checkPreviewShown(Dialog& dialog, const std::string& when) {
+    gtk::processPendingEvents();
+    const Rect frame = dialog.previewFrame();
+    const Point middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    CanvasView view = windowCanvas(dialog.main);
+    const uint32_t core = view.pixels[size_t(middle.y) * view.width + middle.x] & 0xFFFFFF;
+    check(runUntil([&] { return screenPixel(dialog.main, middle) == core; }, 1000),
+          "the screen shows the preview " + when);
+}
+
+void screenshot(WindowHandle window, const std::string& name) {
+    check(gtk::screenshotPng(window, (shots / name).string()), "screenshot " + name);
+}
+
+// Both windows as they stand on the screen, side by side.
+void screenshotPair(Dialog& dialog, const std::string& name) {
+    pause(150);  // GTK draws on its frame clock
+    const Rect main = getWindowRect(dialog.main), tools = getWindowRect(dialog.stackWindow());
+    const int left = std::min(main.left, tools.left), top = std::min(main.top, tools.top);
+    const int right = std::max(main.right, tools.right), bottom = std::max(main.bottom, tools.bottom);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), left, top, right - left + 8, bottom - top + 8);
+    check(shot && gdk_pixbuf_save(shot, (shots / name).c_str(), "png", nullptr, nullptr), "screenshot " + name);
+    if (shot) g_object_unref(shot);
+}
+
+// Waits until GTK shows a top-level window where the core placed it (the
+// pair moves when the main dialog grows or shrinks). Without a window
+// manager the GTK window stands at the core's outer rectangle.
+void waitPlaced(WindowHandle top) {
+    check(runUntil([&] {
+              GtkWidget* shown = gtkWindowOf(top);
+              int x = 0, y = 0;
+              if (shown) gdk_window_get_origin(gtk_widget_get_window(shown), &x, &y);
+              const Rect placed = getWindowRect(top);
+              return shown && x == placed.left && y == placed.top;
+          }),
+          "GTK shows \"" + getWindowText(top) + "\" where the core placed it");
+}
+
+void click(WindowHandle control) {
+    waitPlaced(topLevelOf(control));
+    GtkWidget* widget = widgetOf(control);
+    check(widget != nullptr, "GTK shows control " + std::to_string(automation::readState(control).id));
+    if (widget) xdotool("mousemove --sync " + at(centreOnScreen(widget)) + " click 1");
+}
+
+// The middle of a row once the tree view has laid out the rows it shows (a
+// row just added has no place before that).
+Point rowWhenShown(WindowHandle list, int row) {
+    waitPlaced(topLevelOf(list));
+    Point shown = rowOnScreen(list, row);
+    runUntil([&] {
+        pause(50);
+        const Point now = rowOnScreen(list, row);
+        const bool settled = now.x == shown.x && now.y == shown.y;
+        shown = now;
+        return settled;
+    });
+    return shown;
+}
+
+void clickRow(WindowHandle list, int row, int clicks = 1) {
+    xdotool("mousemove --sync " + at(rowWhenShown(list, row)) + " click --repeat " + std::to_string(clicks) + " --delay 60 1");
+}
+
+// A press in the preview, a move, a move out of the window and a release
+// there: the picture follows the pointer, the capture ends with the release,
+// and the processed preview follows on the refresh timer.
+void dragThePreview(Dialog& dialog) {
+    const Rect frame = dialog.previewFrame();
+    const Point start{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    const Rect16 before = dialog.visible();
+    xdotool("mousemove --sync " + at(onScreen(dialog.main, start)) + " mousedown 1");
+    check(runUntil([&] { return getCapture() == dialog.main; }), "a press in the preview captures the mouse");
+    xdotool("mousemove --sync " + at(onScreen(dialog.main, {start.x - 40, start.y - 30})));
+    check(runUntil([&] { return dialog.visible().left == before.left + 40 && dialog.visible().top == before.top + 30; }),
+          "the shown region follows the pointer");
+    check(dialog.refreshPending(), "dragging restarts the refresh timer");
+    // Out past the right edge of the window: the region stops at the image's edge.
+    const Point outside{getClientRect(dialog.main).width() + 60, start.y - 30};
+    xdotool("mousemove --sync " + at(onScreen(dialog.main, outside)));
+    check(runUntil([&] { return dialog.visible().left == 0; }), "a captured move outside the window drags on to the edge");
+    const std::vector<uint32_t> resampled = dialog.canvas();
+    const size_t displayed = dialog.host.displayed.size();
+    xdotool("mouseup 1");
+    check(runUntil([] { return getCapture() == nullptr; }) && captureEnded(),
+          "the release outside the preview leaves no capture");
+    check(waitForPreview(dialog, resampled, displayed), "the processed preview follows the drag");
+    checkPreviewShown(dialog, "after the drag");
+    screenshot(dialog.main, "main-dialog-gtk-dragged.png");
+
+    // Without the capture a press and release outside the preview drag nothing.
+    const Rect16 now = dialog.visible();
+    xdotool("mousemove --sync " + at(onScreen(dialog.main, {frame.right + 20, frame.bottom + 10})) + " click 1");
+    pause(100);
+    check(getCapture() == nullptr && dialog.visible().left == now.left && !dialog.refreshPending(),
+          "a click beside the preview neither captures nor drags");
+}
+
+// Add >> and << Remove, double-clicks in both lists, and dragging a Stack
+// item to a new place, each with real clicks.
+void editTheStack(Dialog& dialog) {
+    WindowHandle available = dialog.stackControl(filter::kAvailableEffectsList);
+    WindowHandle current = dialog.stackControl(filter::kCurrentStackList);
+
+    // Gaussian Blur's panel is short enough for a fourth on the screen.
+    const int32_t gaussian = dialog.availableIndex("Gaussian Blur");
+    clickRow(available, gaussian);
+    check(runUntil([&] { return listSelection(available) == gaussian; }), "a click selects Gaussian Blur");
+    click(dialog.stackControl(filter::kAddButton));
+    const Names added = {"Simplifier Two", "Gaussian Blur", "Unsharp Mask", "Gaussian Blur"};
+    check(runUntil([&] { return dialog.currentStack() == added; }), "Add >> appends it to the Stack");
+    check(dialog.panelNames() == added, "with its panel at the bottom");
+    check(dialog.caption() == "Custom" && dialog.refreshPending(), "the Stack is Custom and refreshes");
+    check(getWindowRect(dialog.main).bottom <= screenConfiguration().primaryHeight, "the grown dialog stays on the screen");
+    screenshotPair(dialog, "main-dialog-gtk-four-effects.png");
+
+    clickRow(current, 3);
+    check(runUntil([&] { return listSelection(current) == 3; }), "a click selects the fourth Stack item");
+    click(dialog.stackControl(filter::kRemoveButton));
+    check(runUntil([&] { return dialog.currentStack() == kThreeNames; }), "<< Remove takes it out");
+    check(dialog.panelNames() == kThreeNames, "and its panel");
+
+    clickRow(available, gaussian, 2);
+    check(runUntil([&] { return dialog.currentStack() == added; }), "a double-click in Available Effects adds");
+    check(dialog.panelNames() == added, "with a panel");
+    clickRow(current, 3, 2);
+    check(runUntil([&] { return dialog.currentStack() == kThreeNames; }), "a double-click in Current Stack removes");
+    check(dialog.panelNames() == kThreeNames, "and the panel goes");
+
+    // The first item onto the third: it lands second.
+    const Point first = rowWhenShown(current, 0);
+    xdotool("mousemove --sync " + at(first) + " mousedown 1 mousemove --sync " + at({first.x + 2, first.y + 6}));
+    xdotool("mousemove --sync " + at(rowOnScreen(current, 2)));
+    check(runUntil([&] { return listInsertMark(current) == 2; }), "dragging marks the third item");
+    check(dialog.currentStack().size() == 4, "the placeholder stands at the end while dragging");
+    xdotool("mouseup 1");
+    const Names reordered = {"Gaussian Blur", "Simplifier Two", "Unsharp Mask"};
+    check(runUntil([&] { return dialog.currentStack() == reordered; }), "the drop moves Simplifier Two second");
+    check(dialog.panelNames() == reordered, "the panels follow");
+    check(captureEnded() && listInsertMark(current) == kNoItem, "no capture and no mark after the drop");
+    check(dialog.refreshPending(), "the reorder restarts the refresh timer");
+    screenshotPair(dialog, "main-dialog-gtk-reordered.png");
+}
+
+// The Gaussian Blur panel's slider dragged with the real pointer: the
+// trackbar and the radius follow and the refresh timer fires.
+void moveASlider(Dialog& dialog, int panel) {
+    WindowHandle trackbar = automation::findPanelControl(dialog.main, panel, kGaussianRadiusTrackbar);
+    GtkWidget* scale = trackbar ? widgetOf(trackbar) : nullptr;
+    check(scale != nullptr, "the Gaussian Blur slider");
+    if (!scale) return;
+    const int32_t before = automation::readState(trackbar).position;
+    const std::vector<uint32_t> shown = dialog.canvas();
+    const size_t displayed = dialog.host.displayed.size();
+    GdkRectangle slider{};
+    gtk_range_get_slider_range(GTK_RANGE(scale), &slider.x, &slider.width);
+    const Point origin = rootOrigin(scale);
+    const Point grip{origin.x + (slider.x + slider.width) / 2, origin.y + gtk_widget_get_allocated_height(scale) / 2};
+    xdotool("mousemove --sync " + at(grip) + " mousedown 1 mousemove --sync " + at({grip.x + 25, grip.y}) + " mouseup 1");
+    check(runUntil([&] { return automation::readState(trackbar).position > before; }),
+          "dragging the slider right raises the radius (" + std::to_string(before) + " -> " +
+              std::to_string(automation::readState(trackbar).position) + ")");
+    check(dialog.refreshPending(), "the slider restarts the refresh timer");
+    check(captureEnded(), "the slider leaves no capture");
+    check(waitForPreview(dialog, shown, displayed), "the refresh timer fires and the preview changes");
+}
+
+// Opens the dialog with the three-effect Stack and waits for its first
+// processed preview.
+bool openAndWait(Dialog& dialog) {
+    const gint64 opened = g_get_monotonic_time();
+    check(runUntil([&] { return dialog.stackWindow() && gtkWindowOf(dialog.main) && gtkWindowOf(dialog.stackWindow()); }),
+          "the main dialog and the stack window are shown");
+    if (!dialog.stackWindow()) return false;
+    check(dialog.panelNames() == kThreeNames && dialog.currentStack() == kThreeNames, "three panels, three Stack items");
+    check(dialog.caption() == "Mine", "the stack window bears the Stack's name");
+    const Rect main = getWindowRect(dialog.main), tools = getWindowRect(dialog.stackWindow());
+    check(tools.left == main.right && tools.top == main.top, "the stack window stands beside the main dialog");
+    check(waitForPreview(dialog, dialog.canvas(), 0), "the processed preview is shown");
+    check(g_get_monotonic_time() - opened >= 300 * 1000, "not before the refresh timer's delay");
+    checkPreviewShown(dialog, "once processed");
+    return true;
+}
+
+void okRun() {
+    FakeHost host(builtModules());
+    host.setImage(photoLike());
+    host.writeDataFile("4242:0:1:3:Mine:" + kThreeEffects);
+    const std::vector<uint8_t> before = host.image().pixels;
+    bool ended = false;
+    automation::setModalDriver([&](WindowHandle main) {
+        Dialog dialog{{main}, host};
+        if (!openAndWait(dialog)) return;
+        screenshot(main, "main-dialog-gtk.png");
+        screenshot(dialog.stackWindow(), "stack-window-gtk.png");
+        screenshotPair(dialog, "main-dialog-gtk-three-effects.png");
+        dragThePreview(dialog);
+        editTheStack(dialog);
+        moveASlider(dialog, 0);
+        xdotool("key Return");
+        ended = runUntil([&] { return dialogEnded(main); });
+    });
+    const int16_t result = host.run(true);
+    automation::setModalDriver(nullptr);
+    check(ended, "Enter ends the dialog");
+    check(result == 0, "the run applies the Stack (" + std::to_string(result) + ")");
+    check(host.image().pixels != before, "the image is filtered");
+    const std::string saved = host.readDataFile();
+    check(saved.rfind("4242:0:1:3:Custom:Gaussian Blur,", 0) == 0 && saved.find("Gaussian Blur,20;") == std::string::npos &&
+              saved.find(";Simplifier Two,115,109,109,5000,20;Unsharp Mask,1,3,1;") != std::string::npos,
+          "the data file keeps the edited Stack: " + saved);
+}
+
+void escapeRun() {
+    FakeHost host(builtModules());
+    host.setImage(photoLike());
+    const std::string stored = "4242:0:1:3:Mine:" + kThreeEffects;
+    host.writeDataFile(stored);
+    const std::vector<uint8_t> before = host.image().pixels;
+    bool ended = false;
+    automation::setModalDriver([&](WindowHandle main) {
+        Dialog dialog{{main}, host};
+        if (!openAndWait(dialog)) return;
+        // A click on the zoom text gives the dialog the keyboard.
+        click(dialog.control(filter::kZoomText));
+        check(runUntil([&] { return activeWindow() == main; }), "a click in the main dialog activates it");
+        xdotool("key Escape");
+        ended = runUntil([&] { return dialogEnded(main); });
+    });
+    const int16_t result = host.run(true);
+    automation::setModalDriver(nullptr);
+    check(ended, "Esc ends the dialog");
+    check(result == kResultCancelled, "the run is cancelled (" + std::to_string(result) + ")");
+    check(host.image().pixels == before, "the image is untouched");
+    check(host.readDataFile() == stored, "the data file is untouched");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runCase(argc, argv, {{"ok", okRun}, {"escape", escapeRun}});
+}

@@ -5,7 +5,7 @@ function(kivo_add_module name)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".plug"
     LIBRARY_OUTPUT_DIRECTORY ${KIVO_MODULE_DIR})
-  target_link_libraries(${name} PRIVATE kivo::framework)
+  target_link_libraries(${name} PRIVATE kivo::framework_panels)
 endfunction()
 
 # kivo_add_test(<target> SOURCES... LIBS ...) builds a GoogleTest program and registers its cases.

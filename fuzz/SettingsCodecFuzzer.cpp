@@ -16,7 +16,8 @@ namespace {
 
 class Codec : public kivo::Effect {
 public:
-    Codec() : Effect("Codec", 0, 0) {}
+    static constexpr EffectDescription kDescription{"Codec", 0, 0, nullptr};
+    Codec() : Effect(kDescription, 0) {}
     using Effect::readByte;
     using Effect::readInt;
     using Effect::writeByte;

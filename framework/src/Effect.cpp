@@ -1,11 +1,28 @@
 #include "kivo/framework/Effect.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace kivo {
 
-Effect::Effect(std::string effectName, int16_t templateId, int32_t)
-    : name(std::move(effectName)), panelDialogId(templateId) {}
+Effect::Effect(const EffectDescription& description, int32_t)
+    : name(description.name), panelDialogId(description.dialogId), description_(&description) {}
+
+void Effect::bindParameters(std::initializer_list<ParameterField> fields, int32_t filterArea) {
+    for (const ParameterField& field : fields) {
+        if (parameters_.size() >= description_->parameterCount)
+            throw std::logic_error(name + ": more fields than described parameters");
+        const ParameterDescription& parameter = description_->parameters[parameters_.size()];
+        const bool number = parameter.codec == ParameterCodec::number;
+        if (number ? !field.number : !field.byte) throw std::logic_error(name + ": " + parameter.name + " field type");
+        const int32_t value = resources::parameterDefault(parameter, filterArea);
+        if (number)
+            *field.number = value;
+        else
+            *field.byte = static_cast<uint8_t>(value);
+        parameters_.push_back({&parameter, field, parameter.lower, resources::parameterUpper(parameter, filterArea)});
+    }
+}
 
 Effect::~Effect() = default;
 
@@ -16,8 +33,27 @@ void Effect::destroy(unsigned flags) {
         this->~Effect();
 }
 
-bool Effect::loadSettings() { return false; }
-bool Effect::saveSettings() { return false; }
+bool Effect::loadSettings() {
+    for (const BoundParameter& parameter : parameters_) {
+        if (parameter.field.number)
+            *parameter.field.number = static_cast<int32_t>(readInt());
+        else
+            *parameter.field.byte = readByte();
+    }
+    return !parameters_.empty();
+}
+
+bool Effect::saveSettings() {
+    for (size_t i = 0; i < parameters_.size(); ++i) {
+        const bool last = i + 1 == parameters_.size();
+        const ParameterField& field = parameters_[i].field;
+        if (field.number)
+            writeInt(static_cast<uint32_t>(*field.number), last);
+        else
+            writeByte(*field.byte, last);
+    }
+    return !parameters_.empty();
+}
 bool Effect::reservedSlot4() { return false; }
 
 int Effect::initPanel(ui::WindowHandle panelWindow, ui::WParam, ui::LParam) {
@@ -44,10 +80,7 @@ uint32_t Effect::readInt() {
 
 uint8_t Effect::readByte() { return static_cast<uint8_t>(readInt()); }
 
-void Effect::writeInt(uint32_t value, bool last) {
-    settings += std::to_string(value);
-    settings += last ? ';' : ',';
-}
+void Effect::writeInt(uint32_t value, bool last) { resources::appendSettingsValue(settings, value, last); }
 
 void Effect::writeByte(uint8_t value, bool last) { writeInt(value, last); }
 

@@ -7,6 +7,8 @@ PluginList& pluginList() {
     return list;
 }
 
-void registerEffect(const std::string& name, EffectFactory factory) { pluginList().push_back({name, factory}); }
+void registerEffect(const EffectDescription& effect, EffectFactory factory) {
+    pluginList().push_back({effect.name, factory});
+}
 
 }  // namespace kivo

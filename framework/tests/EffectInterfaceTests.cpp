@@ -1,4 +1,6 @@
+#include <array>
 #include <new>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,8 @@ namespace {
 // Reads and writes through the codec on behalf of the tests.
 class CodecEffect : public Effect {
 public:
-    CodecEffect() : Effect("Codec", 100, 0) {}
+    static constexpr EffectDescription kDescription{"Codec", 100, 0, nullptr};
+    CodecEffect() : Effect(kDescription, 0) {}
     int16_t process(FilterRecord*, PixelMap*, PixelMap*, bool, const PreviewInfo*, int32_t) override { return 0; }
     using Effect::readByte;
     using Effect::readInt;
@@ -56,6 +59,61 @@ TEST(SettingsCodec, ReadPosPastTheEndReadsNothingAndRestarts) {
     effect.readPos = 50;
     EXPECT_EQ(effect.readInt(), 0u);
     EXPECT_EQ(effect.readPos, 0);
+}
+
+// A letter, a number with a fixed default and one whose default is a share
+// of the filter area.
+constexpr std::array<ParameterDescription, 3> kDescribedParameters = {{
+    {.name = "mode", .codec = ParameterCodec::byte, .defaultValue = 'l'},
+    {.name = "radius", .codec = ParameterCodec::number, .lower = 0, .upper = 100, .defaultValue = 7},
+    {.name = "area", .codec = ParameterCodec::number, .upper = resources::kFilterAreaBound, .defaultShare = 0.001},
+}};
+constexpr EffectDescription kDescribed = describeEffect("Described", 101, kDescribedParameters);
+
+class DescribedEffect : public Effect {
+public:
+    explicit DescribedEffect(int32_t filterArea) : Effect(kDescribed, 0) {
+        bindParameters({mode, radius}, filterArea);
+        bindParameters({area}, filterArea);
+    }
+    int16_t process(FilterRecord*, PixelMap*, PixelMap*, bool, const PreviewInfo*, int32_t) override { return 0; }
+    using Effect::bindParameters;
+    uint8_t mode = 0, spare = 0;
+    int32_t radius = 0, area = 0;
+};
+
+TEST(DescribedParameters, DefaultsBoundsAndTheSettingsTextFollowTheDescription) {
+    DescribedEffect effect(640 * 480);
+    EXPECT_EQ(effect.name, "Described");
+    EXPECT_EQ(effect.dialogId(), 101);
+    EXPECT_EQ(effect.mode, 'l');
+    EXPECT_EQ(effect.radius, 7);
+    EXPECT_EQ(effect.area, 307);
+    EXPECT_EQ(effect.parameters()[2].upper, 640 * 480);
+    EXPECT_EQ(effect.parameters()[1].upper, 100);
+
+    EXPECT_TRUE(effect.saveSettings());
+    EXPECT_EQ(effect.settings, "108,7,307;");
+    effect.setSettings("98,4294967295,300;");
+    EXPECT_TRUE(effect.loadSettings());
+    EXPECT_EQ(effect.mode, 'b');
+    EXPECT_EQ(effect.radius, -1);
+    effect.clearSettings();
+    effect.saveSettings();
+    EXPECT_EQ(effect.settings, "98,4294967295,300;");
+}
+
+TEST(DescribedParameters, AFieldBeyondTheDescriptionOrOfTheWrongTypeIsRefused) {
+    DescribedEffect effect(10);
+    EXPECT_THROW(effect.bindParameters({effect.spare}, 10), std::logic_error);
+    static constexpr std::array<ParameterDescription, 1> oneNumber = {{{.name = "n", .codec = ParameterCodec::number}}};
+    static constexpr EffectDescription kOneNumber = describeEffect("One", 1, oneNumber);
+    struct WrongField : Effect {
+        WrongField() : Effect(kOneNumber, 0) { bindParameters({letter}, 0); }
+        int16_t process(FilterRecord*, PixelMap*, PixelMap*, bool, const PreviewInfo*, int32_t) override { return 0; }
+        uint8_t letter = 0;
+    };
+    EXPECT_THROW(WrongField(), std::logic_error);
 }
 
 TEST(EffectBase, EntryTextAndDestroyWithoutFreeing) {

@@ -49,7 +49,8 @@ const DialogTemplate kMainTemplate = {ui::kStyleCaption | ui::kStyleVisible, 0, 
 // An effect with an area, a linear radius, an exact contrast and a kind.
 class FakeEffect : public Effect {
 public:
-    explicit FakeEffect(int32_t maxArea) : Effect("Fake Effect", 117, 0) {
+    static constexpr EffectDescription kDescription{"Fake Effect", 117, 0, nullptr};
+    explicit FakeEffect(int32_t maxArea) : Effect(kDescription, 0) {
         controls.numeric = {
             {&area, 0, maxArea, kAreaTrackbar, kAreaEdit, kAreaUpDown, SliderMapping::area},
             {&radius, 0, 100, kRadiusTrackbar, kRadiusEdit, kRadiusUpDown, SliderMapping::linear},

@@ -7,6 +7,12 @@ namespace kivo::fuzz {
 
 namespace {
 
+constexpr EffectDescription kInts{"Ints", 1, 0, nullptr};
+constexpr EffectDescription kIntsTwice{"Ints Twice", 1, 0, nullptr};
+constexpr EffectDescription kLetters{"Letters", 1, 0, nullptr};
+constexpr EffectDescription kMany{"Many", 2, 0, nullptr};
+constexpr EffectDescription kPlain{"Plain", 3, 0, nullptr};
+
 // Keeps the values its loadSettings read and writes them back.
 class CodecReader : public Effect {
 public:
@@ -24,7 +30,8 @@ protected:
 // Reads a fixed list of values: 'i' with readInt, 'b' with readByte.
 class FixedReader : public CodecReader {
 public:
-    FixedReader(const char* effectName, std::string kinds) : CodecReader(effectName, 1, 0), kinds(std::move(kinds)) {}
+    FixedReader(const EffectDescription& description, std::string kinds)
+        : CodecReader(description, 0), kinds(std::move(kinds)) {}
     bool loadSettings() override {
         values.clear();
         for (char kind : kinds) values.push_back(kind == 'b' ? readByte() : readInt());
@@ -39,7 +46,7 @@ private:
 // whatever its length.
 class WrappingReader : public CodecReader {
 public:
-    WrappingReader() : CodecReader("Many", 2, 0) {}
+    WrappingReader() : CodecReader(kMany, 0) {}
     bool loadSettings() override {
         values.clear();
         do values.push_back(readInt());
@@ -50,13 +57,13 @@ public:
 
 class Plain : public Effect {
 public:
-    Plain() : Effect("Plain", 3, 0) {}
+    Plain() : Effect(kPlain, 0) {}
     int16_t process(FilterRecord*, PixelMap*, PixelMap*, bool, const PreviewInfo*, int32_t) override { return 0; }
 };
 
-Effect* createInts(int32_t, int32_t, int32_t) { return new FixedReader("Ints", "iii"); }
-Effect* createIntsTwice(int32_t, int32_t, int32_t) { return new FixedReader("Ints Twice", "i"); }
-Effect* createLetters(int32_t, int32_t, int32_t) { return new FixedReader("Letters", "bbi"); }
+Effect* createInts(int32_t, int32_t, int32_t) { return new FixedReader(kInts, "iii"); }
+Effect* createIntsTwice(int32_t, int32_t, int32_t) { return new FixedReader(kIntsTwice, "i"); }
+Effect* createLetters(int32_t, int32_t, int32_t) { return new FixedReader(kLetters, "bbi"); }
 Effect* createMany(int32_t, int32_t, int32_t) { return new WrappingReader; }
 Effect* createPlain(int32_t, int32_t, int32_t) { return new Plain; }
 Effect* createNothing(int32_t, int32_t, int32_t) { return nullptr; }

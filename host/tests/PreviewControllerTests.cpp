@@ -227,7 +227,8 @@ TEST(PreviewResample, PicksTheNearestSourcePixels) {
 // Records the preview geometry each call hands the effect.
 class GeometryProbe : public Effect {
 public:
-    GeometryProbe() : Effect("Geometry Probe", 1, 0) {}
+    static constexpr EffectDescription kDescription{"Geometry Probe", 1, 0, nullptr};
+    GeometryProbe() : Effect(kDescription, 0) {}
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* info, int32_t) override {
         calls.push_back({record, source, destination, preview, info ? *info : PreviewInfo{}});

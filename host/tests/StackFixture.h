@@ -15,7 +15,7 @@ namespace kivo::testing {
 // Records the settings text it was loaded with; saves "saved;".
 class RecordingEffect : public Effect {
 public:
-    RecordingEffect(const std::string& name) : Effect(name, 1, 0) {}
+    explicit RecordingEffect(const EffectDescription& description) : Effect(description, 0) {}
     bool loadSettings() override {
         loadedWith.push_back(settings);
         return true;
@@ -30,7 +30,8 @@ public:
 
 template <const char* Name>
 Effect* createRecording(int32_t, int32_t, int32_t) {
-    return new RecordingEffect(Name);
+    static constexpr EffectDescription description{Name, 1, 0, nullptr};
+    return new RecordingEffect(description);
 }
 inline Effect* createNothing(int32_t, int32_t, int32_t) { return nullptr; }
 

@@ -18,9 +18,15 @@ namespace {
 
 using namespace kivo;
 
+constexpr EffectDescription kInvert{"Invert", 1, 0, nullptr};
+constexpr EffectDescription kFail{"Fail", 2, 0, nullptr};
+constexpr EffectDescription kProbe{"Probe", 3, 0, nullptr};
+constexpr EffectDescription kThrow{"Throw", 4, 0, nullptr};
+constexpr EffectDescription kShort{"Short", 5, 0, nullptr};
+
 class Invert : public Effect {
 public:
-    Invert(int32_t, int32_t, int32_t flags) : Effect("Invert", 1, flags) {}
+    Invert(int32_t, int32_t, int32_t flags) : Effect(kInvert, flags) {}
     int16_t process(FilterRecord*, PixelMap* source, PixelMap*, bool, const PreviewInfo*, int32_t) override {
         const int32_t planes = colourPlaneCount(source->imageMode, 0);
         if (planes == 0) return kResultUnsupportedMode;
@@ -36,7 +42,7 @@ public:
 
 class Fail : public Effect {
 public:
-    Fail(int32_t, int32_t, int32_t flags) : Effect("Fail", 2, flags) {}
+    Fail(int32_t, int32_t, int32_t flags) : Effect(kFail, flags) {}
     bool loadSettings() override {
         code = readInt();
         return true;
@@ -53,7 +59,7 @@ public:
 
 class Probe : public Effect {
 public:
-    Probe(int32_t width, int32_t height, int32_t flags) : Effect("Probe", 3, flags) {
+    Probe(int32_t width, int32_t height, int32_t flags) : Effect(kProbe, flags) {
         probeRecord.factoryWidth = width;
         probeRecord.factoryHeight = height;
     }
@@ -70,7 +76,7 @@ public:
 
 class Throw : public Effect {
 public:
-    Throw(int32_t, int32_t, int32_t flags) : Effect("Throw", 4, flags) {}
+    Throw(int32_t, int32_t, int32_t flags) : Effect(kThrow, flags) {}
     bool loadSettings() override {
         if (readInt() == 1) throw std::bad_alloc();
         throw std::runtime_error("settings not understood");
@@ -88,9 +94,9 @@ Effect* createShort(int32_t, int32_t, int32_t) {
 ProbeRecord probeRecord{};
 
 void kivo::registerEffects() {
-    registerEffect("Invert", &createEffect<Invert>);
-    registerEffect("Fail", &createEffect<Fail>);
-    registerEffect("Probe", &createEffect<Probe>);
-    registerEffect("Throw", &createEffect<Throw>);
-    registerEffect("Short", &createShort);
+    registerEffect(kInvert, &createEffect<Invert>);
+    registerEffect(kFail, &createEffect<Fail>);
+    registerEffect(kProbe, &createEffect<Probe>);
+    registerEffect(kThrow, &createEffect<Throw>);
+    registerEffect(kShort, &createShort);
 }

@@ -1,11 +1,13 @@
 // Every effect's settings text as the modules have always written it: the
 // text a new effect saves, and the text it saves back after loading each of
 // a few texts (well-formed, short, long, out of range, not numbers). Stored
-// Stack files depend on these bytes.
+// Stack files depend on these bytes. The description a host reads from the
+// module's resources gives the same default text.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "kivo/resources/Resources.h"
 #include "kivo/testing/LoadedModule.h"
 
 namespace kivo::testing {
@@ -55,12 +57,26 @@ const EffectTexts kEffects[] = {
 
 std::string modulePath(const char* module) { return std::string(KIVO_MODULE_DIR) + "/" + module + ".plug"; }
 
+const EffectDescription* describedEffect(const LoadedModule& module, const std::string& name) {
+    const ResourceTable* table = resources::resourceTable(module.library());
+    for (uint32_t i = 0; table && i < table->count; ++i) {
+        const ResourceEntry& entry = table->entries[i];
+        if (entry.type != resources::kTypeEffect) continue;
+        auto* effect = static_cast<const EffectDescription*>(entry.data);
+        if (name == effect->name) return effect;
+    }
+    return nullptr;
+}
+
 TEST(SettingsText, EveryEffectWritesTheTextsItAlwaysHas) {
     for (const EffectTexts& e : kEffects) {
         const LoadedModule module(modulePath(e.module));
         EffectHandle effect = module.create(e.effect, 640, 480);
         ASSERT_TRUE(effect) << e.effect;
         EXPECT_EQ(savedSettings(*effect), e.defaults) << e.effect;
+        const EffectDescription* described = describedEffect(module, e.effect);
+        ASSERT_TRUE(described) << e.effect;
+        EXPECT_EQ(resources::defaultSettings(*described, 640 * 480), e.defaults) << e.effect;
         for (size_t i = 0; i < std::size(kLoaded); ++i) {
             EffectHandle loaded = module.create(e.effect, 640, 480);
             loadSettings(*loaded, kLoaded[i]);

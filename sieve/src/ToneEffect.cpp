@@ -1,19 +1,8 @@
 #include "kivo/sieve/ToneEffect.h"
 
-#include <utility>
-
 #include "kivo/sieve/Tone.h"
 
 namespace kivo::sieve {
-
-ToneEffect::ToneEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
-                       uint8_t defaultKind)
-    : SieveEffect(std::move(effectName), templateId, width, height, flags, kModeBand) {
-    kind = defaultKind;
-    smallKind = kKindBoth;
-    area = kToneDefaultArea;
-    smallArea = 0;
-}
 
 ToneAreas ToneEffect::areasForRun(const FilterRecord* record, bool preview, const PreviewInfo* previewInfo) const {
     if (!preview || !previewInfo) return ToneAreas{area, smallArea};

@@ -149,6 +149,17 @@ void scheduleRefresh(ui::WindowHandle window, uint32_t milliseconds) {
 
 void refreshPreview(const ParameterPanel& panel) { scheduleRefresh(ui::getParent(panel.window), kRefreshDelay); }
 
+void bindDescribedControls(ParameterPanel& panel, const std::vector<BoundParameter>& parameters) {
+    for (const BoundParameter& parameter : parameters) {
+        const ParameterDescription& d = *parameter.description;
+        if (d.control == ParameterControl::slider && d.mapping != SliderMapping::areaPair)
+            panel.numeric.push_back(
+                {parameter.field.number, parameter.lower, parameter.upper, d.trackbar, d.edit, d.upDown, d.mapping});
+        else if (d.control == ParameterControl::kindCombo)
+            panel.kinds.push_back({parameter.field.byte, d.combo});
+    }
+}
+
 void initParameterPanel(ParameterPanel& panel, ui::WindowHandle window) {
     panel.window = window;
     for (const NumericBinding& binding : panel.numeric) {

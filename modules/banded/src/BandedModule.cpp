@@ -4,6 +4,6 @@
 
 namespace kivo {
 
-void registerEffects() { registerEffect("Simplifier Three", &createEffect<banded::SimplifierThree>); }
+void registerEffects() { registerEffect(banded::kSimplifierThree, &createEffect<banded::SimplifierThree>); }
 
 }  // namespace kivo

@@ -1,8 +1,8 @@
-// The module's resources: the panel of Simplifier Three.
+// The module's resources: the description and the panel of Simplifier Three.
 #include <iterator>
 
 #include "SimplifierThree.h"
-#include "SimplifierThreePanel.h"
+#include "kivo/framework/Module.h"
 #include "kivo/framework/PanelTemplate.h"
 
 namespace kivo::banded {
@@ -11,7 +11,7 @@ namespace {
 using namespace panel;
 
 constexpr DialogItemTemplate kSimplifierThreeItems[] = {
-    frame("Simplifier Three", 92),
+    frame(kSimplifierThree.name, 92),
     groupBox(kInnerGroup, "Inner", {6, 8, 104, 27}),
     trackbar(kInnerTrackbar, {8, 16, 58, 15}),
     edit(kInnerEdit, {67, 17, 28, 13}, kEditStyle),
@@ -31,7 +31,10 @@ constexpr DialogItemTemplate kSimplifierThreeItems[] = {
 };
 constexpr DialogTemplate kSimplifierThreePanel = panelTemplate(94, kSimplifierThreeItems);
 
-constexpr ResourceEntry kResources[] = {{resources::kTypeDialog, kSimplifierThreeTemplate, &kSimplifierThreePanel}};
+constexpr ResourceEntry kResources[] = {
+    effectResource(kSimplifierThree),
+    {resources::kTypeDialog, kSimplifierThree.dialogId, &kSimplifierThreePanel},
+};
 
 }  // namespace
 }  // namespace kivo::banded

@@ -1,47 +1,15 @@
 #include "SimplifierThree.h"
 
-#include "SimplifierThreePanel.h"
 #include "SimplifyInZones.h"
 #include "kivo/framework/ImageHelpers.h"
 #include "kivo/sieve/SieveEffect.h"
 
 namespace kivo::banded {
 
-namespace {
-
-int32_t share(double fraction, int32_t maxArea) { return static_cast<int32_t>(fraction * maxArea); }
-
-}  // namespace
-
 SimplifierThree::SimplifierThree(int32_t width, int32_t height, int32_t flags)
-    : ParameterPanelEffect("Simplifier Three", kSimplifierThreeTemplate, flags),
-      innerArea(share(kInnerShare, width * height)),
-      middleArea(share(kMiddleShare, width * height)),
-      outerArea(share(kOuterShare, width * height)),
-      maxArea(width * height) {
-    controls.numeric = {
-        {&innerArea, 0, maxArea, kInnerTrackbar, kInnerEdit, kInnerUpDown, SliderMapping::area},
-        {&middleArea, 0, maxArea, kMiddleTrackbar, kMiddleEdit, kMiddleUpDown, SliderMapping::area},
-        {&outerArea, 0, maxArea, kOuterTrackbar, kOuterEdit, kOuterUpDown, SliderMapping::area},
-    };
-}
-
-bool SimplifierThree::loadSettings() {
-    mode = readByte();
-    sensitivity = readByte();
-    innerArea = static_cast<int32_t>(readInt());
-    middleArea = static_cast<int32_t>(readInt());
-    outerArea = static_cast<int32_t>(readInt());
-    return true;
-}
-
-bool SimplifierThree::saveSettings() {
-    writeByte(mode, false);
-    writeByte(sensitivity, false);
-    writeInt(static_cast<uint32_t>(innerArea), false);
-    writeInt(static_cast<uint32_t>(middleArea), false);
-    writeInt(static_cast<uint32_t>(outerArea), true);
-    return true;
+    : ParameterPanelEffect(kSimplifierThree, flags), maxArea(width * height) {
+    bindParameters({mode, sensitivity, innerArea, middleArea, outerArea}, maxArea);
+    bindDescribedControls(controls, parameters());
 }
 
 // The boxes are laid over the filter area; in the preview they are scaled

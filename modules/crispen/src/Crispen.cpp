@@ -4,6 +4,6 @@
 
 namespace kivo {
 
-void registerEffects() { registerEffect(SharpenEffect::kName, createEffect<SharpenEffect>); }
+void registerEffects() { registerEffect(kUnsharpMask, createEffect<SharpenEffect>); }
 
 }  // namespace kivo

@@ -3,34 +3,40 @@
 // threshold. The kernel length grows by 2 for every 2 units of radius.
 #pragma once
 
+#include <array>
+
+#include "SharpenPanel.h"
 #include "kivo/framework/ParameterPanelEffect.h"
 
 namespace kivo {
 
+// Every thumb position is a value: the thumbs stand at the value itself.
+inline constexpr std::array<ParameterDescription, 3> kUnsharpMaskParameters = {{
+    {.name = "contrast", .meaning = "sharpening factor", .codec = ParameterCodec::number, .lower = 1, .upper = 10,
+     .defaultValue = 1, .control = ParameterControl::slider, .mapping = SliderMapping::exact,
+     .trackbar = kContrastTrackbar, .edit = kContrastEdit, .upDown = kContrastUpDown},
+    {.name = "radius", .meaning = "blur radius", .codec = ParameterCodec::number, .lower = 0, .upper = 10,
+     .control = ParameterControl::slider, .mapping = SliderMapping::exact, .trackbar = kRadiusTrackbar,
+     .edit = kRadiusEdit, .upDown = kRadiusUpDown},
+    {.name = "threshold", .meaning = "smallest difference that is sharpened", .codec = ParameterCodec::number,
+     .lower = 1, .upper = 100, .defaultValue = 1, .control = ParameterControl::slider,
+     .mapping = SliderMapping::exact, .trackbar = kThresholdTrackbar, .edit = kThresholdEdit,
+     .upDown = kThresholdUpDown},
+}};
+inline constexpr EffectDescription kUnsharpMask = describeEffect("Unsharp Mask", 118, kUnsharpMaskParameters);
+
 class SharpenEffect final : public ParameterPanelEffect {
 public:
-    static constexpr const char* kName = "Unsharp Mask";
-    static constexpr int16_t kDialogId = 118;
-
     SharpenEffect(int32_t width, int32_t height, int32_t flags);
 
-    // Settings text: contrast, radius, threshold.
-    bool loadSettings() override;
-    bool saveSettings() override;
     // A preview below 100 % scales the radius down (contrast and threshold
     // never); at 100 % and above it stays.
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
 
-    int32_t radius = 0;
-    int32_t radiusMinimum = 0;
-    int32_t radiusMaximum = 10;
-    int32_t contrastMinimum = 1;
-    int32_t contrastMaximum = 10;
-    int32_t contrast = 1;
-    int32_t thresholdMinimum = 1;
-    int32_t thresholdMaximum = 100;
-    int32_t threshold = 1;
+    int32_t contrast;
+    int32_t radius;
+    int32_t threshold;
 };
 
 }  // namespace kivo

@@ -1,9 +1,10 @@
-// The module's resources: the panel of Unsharp Mask.
+// The module's resources: the description and the panel of Unsharp Mask.
 #include "SharpenPanel.h"
 
 #include <iterator>
 
 #include "SharpenEffect.h"
+#include "kivo/framework/Module.h"
 #include "kivo/framework/PanelTemplate.h"
 
 namespace kivo {
@@ -15,7 +16,7 @@ constexpr uint32_t kDigitsEditStyle = kEditStyle | ui::kControlDigitsOnly;
 constexpr uint32_t kRowGroupStyle = ui::kControlCentred | ui::kControlTransparent;
 
 constexpr DialogItemTemplate kSharpenItems[] = {
-    frame("Unsharp Mask", 87),
+    frame(kUnsharpMask.name, 87),
     groupBox(kContrastGroup, " Contrast ", {6, 6, 170, 24}, ui::kControlCentred),
     trackbar(kContrastTrackbar, {7, 13, 129, 16}),
     edit(kContrastEdit, {137, 13, 22, 13}, kDigitsEditStyle),
@@ -31,7 +32,10 @@ constexpr DialogItemTemplate kSharpenItems[] = {
 };
 constexpr DialogTemplate kSharpenPanel = panelTemplate(89, kSharpenItems);
 
-constexpr ResourceEntry kResources[] = {{resources::kTypeDialog, SharpenEffect::kDialogId, &kSharpenPanel}};
+constexpr ResourceEntry kResources[] = {
+    effectResource(kUnsharpMask),
+    {resources::kTypeDialog, kUnsharpMask.dialogId, &kSharpenPanel},
+};
 
 }  // namespace
 }  // namespace kivo

@@ -4,6 +4,6 @@
 
 namespace kivo {
 
-void registerEffects() { registerEffect("Simplifier HSV", &createEffect<huewise::SimplifierHSV>); }
+void registerEffects() { registerEffect(huewise::kSimplifierHsv, &createEffect<huewise::SimplifierHSV>); }
 
 }  // namespace kivo

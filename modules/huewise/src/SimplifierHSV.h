@@ -7,7 +7,8 @@
 
 namespace kivo::huewise {
 
-inline constexpr int16_t kSimplifierHsvTemplate = 117;
+inline constexpr auto kSimplifierHsvParameters = sieve::simplifierParameters(sieve::kModeSmallBack);
+inline constexpr EffectDescription kSimplifierHsv = describeEffect("Simplifier HSV", 117, kSimplifierHsvParameters);
 
 // simplifyImage in HSV: the round trip runs whatever the sieve answers (so
 // even when it changes nothing). Images with fewer than three colour planes
@@ -18,8 +19,7 @@ int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const F
 class SimplifierHSV : public sieve::SimplifierPanelEffect {
 public:
     SimplifierHSV(int32_t width, int32_t height, int32_t flags)
-        : SimplifierPanelEffect("Simplifier HSV", kSimplifierHsvTemplate, width, height, flags, sieve::kModeSmallBack,
-                                sieve::kTwoAreaCaptions) {}
+        : SimplifierPanelEffect(kSimplifierHsv, width, height, flags, sieve::kTwoAreaCaptions) {}
 
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;

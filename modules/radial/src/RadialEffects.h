@@ -7,9 +7,11 @@
 
 namespace kivo::radial {
 
-inline constexpr int16_t kRadialSimplifierTemplate = 118;
-inline constexpr int16_t kRadialScreenTemplate = 119;
-inline constexpr int16_t kRadialBlurTemplate = 101;
+inline constexpr auto kRadialSimplifierParameters = sieve::simplifierParameters(sieve::kModeSinglePass);
+inline constexpr EffectDescription kRadialSimplifier =
+    describeEffect("Radial Simplifier", 118, kRadialSimplifierParameters);
+inline constexpr EffectDescription kRadialScreen{"Radial Screen", 119, 0, nullptr};
+inline constexpr EffectDescription kRadialBlur{"Radial Blur", 101, 0, nullptr};
 
 // The ring mask M and the work copy S of a source, M holding the radial weight.
 struct RingCopies {
@@ -23,8 +25,7 @@ struct RingCopies {
 class RadialSimplifier : public sieve::SimplifierPanelEffect {
 public:
     RadialSimplifier(int32_t width, int32_t height, int32_t flags)
-        : SimplifierPanelEffect("Radial Simplifier", kRadialSimplifierTemplate, width, height, flags,
-                                sieve::kModeSinglePass, sieve::kOneAreaCaptions) {}
+        : SimplifierPanelEffect(kRadialSimplifier, width, height, flags, sieve::kOneAreaCaptions) {}
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
 };
@@ -32,7 +33,7 @@ public:
 // Fades towards white at the edges: every plane becomes at least 255 − weight.
 class RadialScreen : public Effect {
 public:
-    RadialScreen(int32_t, int32_t, int32_t flags) : Effect("Radial Screen", kRadialScreenTemplate, flags) {}
+    RadialScreen(int32_t, int32_t, int32_t flags) : Effect(kRadialScreen, flags) {}
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
 };
@@ -40,7 +41,7 @@ public:
 // Ring i shows the work copy blurred i times.
 class RadialBlur : public Effect {
 public:
-    RadialBlur(int32_t, int32_t, int32_t flags) : Effect("Radial Blur", kRadialBlurTemplate, flags) {}
+    RadialBlur(int32_t, int32_t, int32_t flags) : Effect(kRadialBlur, flags) {}
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
 };

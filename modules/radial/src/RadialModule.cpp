@@ -5,9 +5,9 @@
 namespace kivo {
 
 void registerEffects() {
-    registerEffect("Radial Simplifier", &createEffect<radial::RadialSimplifier>);
-    registerEffect("Radial Screen", &createEffect<radial::RadialScreen>);
-    registerEffect("Radial Blur", &createEffect<radial::RadialBlur>);
+    registerEffect(radial::kRadialSimplifier, &createEffect<radial::RadialSimplifier>);
+    registerEffect(radial::kRadialScreen, &createEffect<radial::RadialScreen>);
+    registerEffect(radial::kRadialBlur, &createEffect<radial::RadialBlur>);
 }
 
 }  // namespace kivo

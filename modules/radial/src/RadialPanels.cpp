@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "RadialEffects.h"
+#include "kivo/framework/Module.h"
 #include "kivo/framework/PanelTemplate.h"
 
 namespace kivo::radial {
@@ -12,19 +13,22 @@ namespace {
 constexpr int32_t kFrameId = 1000;
 constexpr int16_t kFramePanelHeight = 15;
 
-constexpr auto kRadialSimplifierItems = sieve::simplifierPanelItems("Radial Simplifier", false);
+constexpr auto kRadialSimplifierItems = sieve::simplifierPanelItems(kRadialSimplifier.name, false);
 constexpr DialogTemplate kRadialSimplifierPanel = panel::panelTemplate(
     sieve::kOneAreaPanelHeight, kRadialSimplifierItems.data(), kRadialSimplifierItems.size());
 
-constexpr DialogItemTemplate kRadialScreenItems[] = {panel::frame("Radial Screen", kFramePanelHeight - 1, kFrameId)};
+constexpr DialogItemTemplate kRadialScreenItems[] = {panel::frame(kRadialScreen.name, kFramePanelHeight - 1, kFrameId)};
 constexpr DialogTemplate kRadialScreenPanel = panel::panelTemplate(kFramePanelHeight, kRadialScreenItems);
-constexpr DialogItemTemplate kRadialBlurItems[] = {panel::frame("Radial Blur", kFramePanelHeight - 1, kFrameId)};
+constexpr DialogItemTemplate kRadialBlurItems[] = {panel::frame(kRadialBlur.name, kFramePanelHeight - 1, kFrameId)};
 constexpr DialogTemplate kRadialBlurPanel = panel::panelTemplate(kFramePanelHeight, kRadialBlurItems);
 
 constexpr ResourceEntry kResources[] = {
-    {resources::kTypeDialog, kRadialSimplifierTemplate, &kRadialSimplifierPanel},
-    {resources::kTypeDialog, kRadialScreenTemplate, &kRadialScreenPanel},
-    {resources::kTypeDialog, kRadialBlurTemplate, &kRadialBlurPanel},
+    effectResource(kRadialSimplifier),
+    effectResource(kRadialScreen),
+    effectResource(kRadialBlur),
+    {resources::kTypeDialog, kRadialSimplifier.dialogId, &kRadialSimplifierPanel},
+    {resources::kTypeDialog, kRadialScreen.dialogId, &kRadialScreenPanel},
+    {resources::kTypeDialog, kRadialBlur.dialogId, &kRadialBlurPanel},
 };
 
 }  // namespace

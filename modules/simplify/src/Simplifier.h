@@ -7,8 +7,10 @@
 
 namespace kivo::simplify {
 
-inline constexpr int16_t kSimplifierOneTemplate = 118;
-inline constexpr int16_t kSimplifierTwoTemplate = 117;
+inline constexpr auto kSimplifierOneParameters = sieve::simplifierParameters(sieve::kModeSinglePass);
+inline constexpr auto kSimplifierTwoParameters = sieve::simplifierParameters(sieve::kModeSmallBack);
+inline constexpr EffectDescription kSimplifierOne = describeEffect("Simplifier One", 118, kSimplifierOneParameters);
+inline constexpr EffectDescription kSimplifierTwo = describeEffect("Simplifier Two", 117, kSimplifierTwoParameters);
 // Below this main area the final image (or the preview) is left unchanged.
 inline constexpr int32_t kSmallestArea = 2;
 
@@ -24,15 +26,13 @@ protected:
 class SimplifierOne : public Simplifier {
 public:
     SimplifierOne(int32_t width, int32_t height, int32_t flags)
-        : Simplifier("Simplifier One", kSimplifierOneTemplate, width, height, flags, sieve::kModeSinglePass,
-                     sieve::kOneAreaCaptions) {}
+        : Simplifier(kSimplifierOne, width, height, flags, sieve::kOneAreaCaptions) {}
 };
 
 class SimplifierTwo : public Simplifier {
 public:
     SimplifierTwo(int32_t width, int32_t height, int32_t flags)
-        : Simplifier("Simplifier Two", kSimplifierTwoTemplate, width, height, flags, sieve::kModeSmallBack,
-                     sieve::kTwoAreaCaptions) {}
+        : Simplifier(kSimplifierTwo, width, height, flags, sieve::kTwoAreaCaptions) {}
 };
 
 }  // namespace kivo::simplify

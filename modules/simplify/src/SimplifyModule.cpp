@@ -5,8 +5,8 @@
 namespace kivo {
 
 void registerEffects() {
-    registerEffect("Simplifier Two", &createEffect<simplify::SimplifierTwo>);
-    registerEffect("Simplifier One", &createEffect<simplify::SimplifierOne>);
+    registerEffect(simplify::kSimplifierTwo, &createEffect<simplify::SimplifierTwo>);
+    registerEffect(simplify::kSimplifierOne, &createEffect<simplify::SimplifierOne>);
 }
 
 }  // namespace kivo

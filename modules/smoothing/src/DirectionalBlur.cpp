@@ -1,30 +1,13 @@
 #include "DirectionalBlur.h"
 
-#include "SmoothingPanels.h"
 #include "kivo/separable/BlurPasses.h"
 #include "kivo/separable/PreviewRadius.h"
 
 namespace kivo {
 
-DirectionalBlur::DirectionalBlur(int32_t, int32_t, int32_t flags) : ParameterPanelEffect(kName, kDialogId, flags) {
-    controls.numeric = {
-        {&horizontalRadius, radiusMinimum, radiusMaximum, kRadiusTrackbar, kRadiusEdit, kRadiusUpDown,
-         SliderMapping::linear},
-        {&verticalRadius, radiusMinimum, radiusMaximum, kVerticalTrackbar, kVerticalEdit, kVerticalUpDown,
-         SliderMapping::linear},
-    };
-}
-
-bool DirectionalBlur::loadSettings() {
-    horizontalRadius = static_cast<int32_t>(readInt());
-    verticalRadius = static_cast<int32_t>(readInt());
-    return true;
-}
-
-bool DirectionalBlur::saveSettings() {
-    writeInt(static_cast<uint32_t>(horizontalRadius), false);
-    writeInt(static_cast<uint32_t>(verticalRadius), true);
-    return true;
+DirectionalBlur::DirectionalBlur(int32_t, int32_t, int32_t flags) : ParameterPanelEffect(kDirectionalBlur, flags) {
+    bindParameters({horizontalRadius, verticalRadius}, 0);
+    bindDescribedControls(controls, parameters());
 }
 
 int16_t DirectionalBlur::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,

@@ -2,30 +2,36 @@
 // and along columns (Vertical), each picking its own kernel.
 #pragma once
 
+#include <array>
+
+#include "SmoothingPanels.h"
 #include "kivo/framework/ParameterPanelEffect.h"
 
 namespace kivo {
 
+// One pair of bounds for both radii.
+inline constexpr std::array<ParameterDescription, 2> kDirectionalBlurParameters = {{
+    {.name = "horizontalRadius", .meaning = "blur radius along rows", .codec = ParameterCodec::number, .lower = 0,
+     .upper = 100, .control = ParameterControl::slider, .mapping = SliderMapping::linear, .trackbar = kRadiusTrackbar,
+     .edit = kRadiusEdit, .upDown = kRadiusUpDown},
+    {.name = "verticalRadius", .meaning = "blur radius along columns", .codec = ParameterCodec::number, .lower = 0,
+     .upper = 100, .control = ParameterControl::slider, .mapping = SliderMapping::linear,
+     .trackbar = kVerticalTrackbar, .edit = kVerticalEdit, .upDown = kVerticalUpDown},
+}};
+inline constexpr EffectDescription kDirectionalBlur =
+    describeEffect("Directional Blur", 115, kDirectionalBlurParameters);
+
 class DirectionalBlur final : public ParameterPanelEffect {
 public:
-    static constexpr const char* kName = "Directional Blur";
-    static constexpr int16_t kDialogId = 115;
-
     DirectionalBlur(int32_t width, int32_t height, int32_t flags);
 
-    // Settings text: horizontalRadius, verticalRadius.
-    bool loadSettings() override;
-    bool saveSettings() override;
     // A preview scales both radii at every scale, so a magnified preview gets
     // a proportionally longer kernel.
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
 
-    int32_t horizontalRadius = 0;
-    int32_t verticalRadius = 0;
-    // One pair of bounds for both radii.
-    int32_t radiusMinimum = 0;
-    int32_t radiusMaximum = 100;
+    int32_t horizontalRadius;
+    int32_t verticalRadius;
 };
 
 }  // namespace kivo

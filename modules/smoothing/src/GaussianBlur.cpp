@@ -1,13 +1,11 @@
 #include "GaussianBlur.h"
 
-#include "SmoothingPanels.h"
 #include "kivo/separable/BlurPasses.h"
 #include "kivo/separable/PreviewRadius.h"
 
 namespace kivo {
 
-GaussianBlur::GaussianBlur(int32_t, int32_t, int32_t flags)
-    : RadiusEffect(kName, kDialogId, flags, {kRadiusTrackbar, kRadiusEdit, kRadiusUpDown}) {}
+GaussianBlur::GaussianBlur(int32_t, int32_t, int32_t flags) : RadiusEffect(kGaussianBlur, flags) {}
 
 int16_t GaussianBlur::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                               const PreviewInfo* previewInfo, int32_t) {

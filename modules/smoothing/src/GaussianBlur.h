@@ -2,15 +2,17 @@
 // columns, its length growing by 2 for every 4 units of radius.
 #pragma once
 
+#include "SmoothingPanels.h"
 #include "kivo/separable/RadiusEffect.h"
 
 namespace kivo {
 
+inline constexpr auto kGaussianBlurParameters =
+    radiusParameters("blur radius", kRadiusTrackbar, kRadiusEdit, kRadiusUpDown);
+inline constexpr EffectDescription kGaussianBlur = describeEffect("Gaussian Blur", 117, kGaussianBlurParameters);
+
 class GaussianBlur final : public RadiusEffect {
 public:
-    static constexpr const char* kName = "Gaussian Blur";
-    static constexpr int16_t kDialogId = 117;
-
     GaussianBlur(int32_t width, int32_t height, int32_t flags);
 
     // A preview below 100 % scales the radius down; at 100 % and above it stays.

@@ -6,8 +6,8 @@
 namespace kivo {
 
 void registerEffects() {
-    registerEffect(DirectionalBlur::kName, createEffect<DirectionalBlur>);
-    registerEffect(GaussianBlur::kName, createEffect<GaussianBlur>);
+    registerEffect(kDirectionalBlur, createEffect<DirectionalBlur>);
+    registerEffect(kGaussianBlur, createEffect<GaussianBlur>);
 }
 
 }  // namespace kivo

@@ -1,4 +1,4 @@
-// The module's resources: the panels of Gaussian Blur (one radius) and
+// The module's resources: the descriptions and the panels of Gaussian Blur (one radius) and
 // Directional Blur (a horizontal and a vertical radius).
 #include "SmoothingPanels.h"
 
@@ -6,6 +6,7 @@
 
 #include "DirectionalBlur.h"
 #include "GaussianBlur.h"
+#include "kivo/framework/Module.h"
 #include "kivo/framework/PanelTemplate.h"
 
 namespace kivo {
@@ -14,7 +15,7 @@ namespace {
 using namespace panel;
 
 constexpr DialogItemTemplate kGaussianItems[] = {
-    frame("Gaussian Blur", 27),
+    frame(kGaussianBlur.name, 27),
     trackbar(kRadiusTrackbar, {7, 8, 129, 15}),
     edit(kRadiusEdit, {137, 9, 22, 13}, kEditStyle),
     upDown(kRadiusUpDown, {159, 9, 11, 13}),
@@ -22,7 +23,7 @@ constexpr DialogItemTemplate kGaussianItems[] = {
 constexpr DialogTemplate kGaussianPanel = panelTemplate(29, kGaussianItems);
 
 constexpr DialogItemTemplate kDirectionalItems[] = {
-    frame("Directional Blur", 64),
+    frame(kDirectionalBlur.name, 64),
     groupBox(kHorizontalGroup, "                       Horizontal                    ", {6, 7, 170, 27}),
     trackbar(kRadiusTrackbar, {7, 14, 129, 16}),
     edit(kRadiusEdit, {137, 16, 22, 13}, kEditStyle),
@@ -36,8 +37,10 @@ constexpr DialogItemTemplate kDirectionalItems[] = {
 constexpr DialogTemplate kDirectionalPanel = panelTemplate(65, kDirectionalItems);
 
 constexpr ResourceEntry kResources[] = {
-    {resources::kTypeDialog, GaussianBlur::kDialogId, &kGaussianPanel},
-    {resources::kTypeDialog, DirectionalBlur::kDialogId, &kDirectionalPanel},
+    effectResource(kDirectionalBlur),
+    effectResource(kGaussianBlur),
+    {resources::kTypeDialog, kGaussianBlur.dialogId, &kGaussianPanel},
+    {resources::kTypeDialog, kDirectionalBlur.dialogId, &kDirectionalPanel},
 };
 
 }  // namespace

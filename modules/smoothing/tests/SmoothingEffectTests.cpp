@@ -71,8 +71,8 @@ TEST(SmoothingSettings, FieldsInTheirOrderAndUncheckedAgainstTheBounds) {
     GaussianBlur gaussian(10, 10, 0);
     testing::loadSettings(gaussian, "4294967292;");
     EXPECT_EQ(gaussian.radius, -4);
-    EXPECT_EQ(gaussian.radiusMinimum, 0);
-    EXPECT_EQ(gaussian.radiusMaximum, 100);
+    EXPECT_EQ(gaussian.parameters()[0].lower, 0);
+    EXPECT_EQ(gaussian.parameters()[0].upper, 100);
 }
 
 // A photograph-like image, and the effect's result in the final pass with

@@ -1,12 +1,11 @@
 #include "SpreadEffects.h"
 
-#include "SpreadPanels.h"
 #include "kivo/separable/PreviewRadius.h"
 
 namespace kivo {
 
-SpreadEffect::SpreadEffect(const char* effectName, int16_t templateId, int32_t flags, Extremum extremum)
-    : RadiusEffect(effectName, templateId, flags, {kRadiusTrackbar, kRadiusEdit, kRadiusUpDown}), extremum_(extremum) {}
+SpreadEffect::SpreadEffect(const EffectDescription& description, int32_t flags, Extremum extremum)
+    : RadiusEffect(description, flags), extremum_(extremum) {}
 
 int16_t SpreadEffect::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                               const PreviewInfo* previewInfo, int32_t) {
@@ -14,8 +13,8 @@ int16_t SpreadEffect::process(FilterRecord* record, PixelMap* source, PixelMap* 
     return spreadImage(record, *source, *destination, r, extremum_);
 }
 
-SpreadWhite::SpreadWhite(int32_t, int32_t, int32_t flags) : SpreadEffect(kName, kDialogId, flags, Extremum::maximum) {}
+SpreadWhite::SpreadWhite(int32_t, int32_t, int32_t flags) : SpreadEffect(kSpreadWhite, flags, Extremum::maximum) {}
 
-SpreadBlack::SpreadBlack(int32_t, int32_t, int32_t flags) : SpreadEffect(kName, kDialogId, flags, Extremum::minimum) {}
+SpreadBlack::SpreadBlack(int32_t, int32_t, int32_t flags) : SpreadEffect(kSpreadBlack, flags, Extremum::minimum) {}
 
 }  // namespace kivo

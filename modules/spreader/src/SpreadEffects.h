@@ -4,9 +4,19 @@
 #pragma once
 
 #include "SpreadImage.h"
+#include "SpreadPanels.h"
 #include "kivo/separable/RadiusEffect.h"
 
 namespace kivo {
+
+inline constexpr auto kSpreadWhiteParameters =
+    radiusParameters("radius of the square whose brightest value each byte takes", kRadiusTrackbar, kRadiusEdit,
+                     kRadiusUpDown);
+inline constexpr auto kSpreadBlackParameters =
+    radiusParameters("radius of the square whose darkest value each byte takes", kRadiusTrackbar, kRadiusEdit,
+                     kRadiusUpDown);
+inline constexpr EffectDescription kSpreadWhite = describeEffect("Spread White", 117, kSpreadWhiteParameters);
+inline constexpr EffectDescription kSpreadBlack = describeEffect("Spread Black", 118, kSpreadBlackParameters);
 
 class SpreadEffect : public RadiusEffect {
 public:
@@ -15,7 +25,7 @@ public:
                     const PreviewInfo* previewInfo, int32_t reserved) override;
 
 protected:
-    SpreadEffect(const char* effectName, int16_t templateId, int32_t flags, Extremum extremum);
+    SpreadEffect(const EffectDescription& description, int32_t flags, Extremum extremum);
 
 private:
     Extremum extremum_;
@@ -23,15 +33,11 @@ private:
 
 class SpreadWhite final : public SpreadEffect {
 public:
-    static constexpr const char* kName = "Spread White";
-    static constexpr int16_t kDialogId = 117;
     SpreadWhite(int32_t width, int32_t height, int32_t flags);
 };
 
 class SpreadBlack final : public SpreadEffect {
 public:
-    static constexpr const char* kName = "Spread Black";
-    static constexpr int16_t kDialogId = 118;
     SpreadBlack(int32_t width, int32_t height, int32_t flags);
 };
 

@@ -1,11 +1,12 @@
-// The module's resources: the panels of Spread White and Spread Black, one
-// radius row under each effect's frame caption.
+// The module's resources: the descriptions and the panels of Spread White
+// and Spread Black, one radius row under each effect's frame caption.
 #include "SpreadPanels.h"
 
 #include <array>
 #include <iterator>
 
 #include "SpreadEffects.h"
+#include "kivo/framework/Module.h"
 #include "kivo/framework/PanelTemplate.h"
 
 namespace kivo {
@@ -23,16 +24,18 @@ constexpr std::array<DialogItemTemplate, 4> radiusPanelItems(const char* frameCa
     }};
 }
 
-constexpr auto kSpreadWhiteItems = radiusPanelItems("Spread White");
-constexpr auto kSpreadBlackItems = radiusPanelItems("Spread Black");
+constexpr auto kSpreadWhiteItems = radiusPanelItems(kSpreadWhite.name);
+constexpr auto kSpreadBlackItems = radiusPanelItems(kSpreadBlack.name);
 constexpr DialogTemplate kSpreadWhitePanel =
     panel::panelTemplate(kPanelHeight, kSpreadWhiteItems.data(), kSpreadWhiteItems.size());
 constexpr DialogTemplate kSpreadBlackPanel =
     panel::panelTemplate(kPanelHeight, kSpreadBlackItems.data(), kSpreadBlackItems.size());
 
 constexpr ResourceEntry kResources[] = {
-    {resources::kTypeDialog, SpreadWhite::kDialogId, &kSpreadWhitePanel},
-    {resources::kTypeDialog, SpreadBlack::kDialogId, &kSpreadBlackPanel},
+    effectResource(kSpreadBlack),
+    effectResource(kSpreadWhite),
+    {resources::kTypeDialog, kSpreadWhite.dialogId, &kSpreadWhitePanel},
+    {resources::kTypeDialog, kSpreadBlack.dialogId, &kSpreadBlackPanel},
 };
 
 }  // namespace

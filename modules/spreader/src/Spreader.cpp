@@ -5,8 +5,8 @@
 namespace kivo {
 
 void registerEffects() {
-    registerEffect(SpreadBlack::kName, createEffect<SpreadBlack>);
-    registerEffect(SpreadWhite::kName, createEffect<SpreadWhite>);
+    registerEffect(kSpreadBlack, createEffect<SpreadBlack>);
+    registerEffect(kSpreadWhite, createEffect<SpreadWhite>);
 }
 
 }  // namespace kivo

@@ -5,17 +5,17 @@
 // Black dark details black on white.
 #pragma once
 
-#include <string>
-#include <utility>
-
 #include "kivo/sieve/AreaPairPanel.h"
 #include "kivo/sieve/Tone.h"
 #include "kivo/sieve/ToneEffect.h"
 
 namespace kivo::tonemono {
 
-inline constexpr int16_t kHighlightsWhiteTemplate = 120;
-inline constexpr int16_t kLowlightsBlackTemplate = 118;
+inline constexpr auto kHighlightsWhiteParameters = sieve::toneParameters(sieve::kKindLight, "m=mid-tones, o=white");
+inline constexpr auto kLowlightsBlackParameters = sieve::toneParameters(sieve::kKindDark, "m=mid-tones, c=black");
+inline constexpr EffectDescription kHighlightsWhite =
+    describeEffect("Highlights White", 120, kHighlightsWhiteParameters);
+inline constexpr EffectDescription kLowlightsBlack = describeEffect("Lowlights Black", 118, kLowlightsBlackParameters);
 
 // "Filter type": item 0 "Mid-tones" ('m'), item 1 "White" ('o') or "Black" ('c').
 inline constexpr sieve::KindTable kHighlightsWhiteKinds{"moc", "mo"};
@@ -44,9 +44,9 @@ public:
     }
 
 protected:
-    MonoToneEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
-                   uint8_t defaultKind, BandWriterProc bandWriter, sieve::AreaPairSetup panelSetup)
-        : ToneEffect(std::move(effectName), templateId, width, height, flags, defaultKind),
+    MonoToneEffect(const EffectDescription& description, int32_t width, int32_t height, int32_t flags,
+                   BandWriterProc bandWriter, sieve::AreaPairSetup panelSetup)
+        : ToneEffect(description, width, height, flags),
           bandWriter_(bandWriter),
           areaPair_(*this, panelSetup) {}
 
@@ -58,15 +58,13 @@ private:
 class HighlightsWhite : public MonoToneEffect {
 public:
     HighlightsWhite(int32_t width, int32_t height, int32_t flags)
-        : MonoToneEffect("Highlights White", kHighlightsWhiteTemplate, width, height, flags, sieve::kKindLight,
-                         &sieve::writeBrightBand, {kHighlightsWhiteKinds, "White", kLockSlidersCheckBox}) {}
+        : MonoToneEffect(kHighlightsWhite, width, height, flags, &sieve::writeBrightBand, {kHighlightsWhiteKinds, "White", kLockSlidersCheckBox}) {}
 };
 
 class LowlightsBlack : public MonoToneEffect {
 public:
     LowlightsBlack(int32_t width, int32_t height, int32_t flags)
-        : MonoToneEffect("Lowlights Black", kLowlightsBlackTemplate, width, height, flags, sieve::kKindDark,
-                         &sieve::writeDarkBand, {kLowlightsBlackKinds, "Black", kLockSlidersCheckBox}) {}
+        : MonoToneEffect(kLowlightsBlack, width, height, flags, &sieve::writeDarkBand, {kLowlightsBlackKinds, "Black", kLockSlidersCheckBox}) {}
 };
 
 }  // namespace kivo::tonemono

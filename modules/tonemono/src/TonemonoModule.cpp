@@ -5,8 +5,8 @@
 namespace kivo {
 
 void registerEffects() {
-    registerEffect("Highlights White", &createEffect<tonemono::HighlightsWhite>);
-    registerEffect("Lowlights Black", &createEffect<tonemono::LowlightsBlack>);
+    registerEffect(tonemono::kHighlightsWhite, &createEffect<tonemono::HighlightsWhite>);
+    registerEffect(tonemono::kLowlightsBlack, &createEffect<tonemono::LowlightsBlack>);
 }
 
 }  // namespace kivo

@@ -22,28 +22,10 @@ void paintWhite(const PixelMap& map, int32_t planes) {
 }  // namespace
 
 HighlightsColour::HighlightsColour(int32_t width, int32_t height, int32_t flags)
-    : ToneEffect("Highlights Colour", kHighlightsColourTemplate, width, height, flags, sieve::kKindBoth),
+    : ToneEffect(kHighlightsColour, width, height, flags),
       areaPair_(*this, {kHighlightsColourKinds, "White", kLockSlidersCheckBox}) {
-    constexpr int32_t noUpDown = -1;
-    strength_.numeric = {
-        {&threshold, kThresholdMinimum, kThresholdMaximum, kThresholdTrackbar, kThresholdEdit, noUpDown,
-         SliderMapping::exact},
-        {&gain, kGainMinimum, kGainMaximum, kGainTrackbar, kGainEdit, noUpDown, SliderMapping::exact},
-    };
-}
-
-bool HighlightsColour::loadSettings() {
-    SieveEffect::loadSettings();
-    threshold = static_cast<int32_t>(readInt());
-    gain = static_cast<int32_t>(readInt());
-    return true;
-}
-
-bool HighlightsColour::saveSettings() {
-    writeSieveSettings(false);
-    writeInt(static_cast<uint32_t>(threshold), false);
-    writeInt(static_cast<uint32_t>(gain), true);
-    return true;
+    bindParameters({threshold, gain}, maxArea);
+    bindDescribedControls(strength_, parameters());
 }
 
 // The painting runs whatever the sieve answers, from the copy as far as the

@@ -13,10 +13,6 @@
 
 namespace kivo::tonetint {
 
-inline constexpr int16_t kHighlightsColourTemplate = 117;
-inline constexpr int32_t kDefaultThreshold = 1;  // percent of full strength
-inline constexpr int32_t kDefaultGain = 10;
-
 // "Filter type": item 0 "Mid-tones" ('m'), item 1 "White" ('o').
 inline constexpr sieve::KindTable kHighlightsColourKinds{"moc", "moc"};
 
@@ -30,16 +26,26 @@ enum HighlightsColourControl : int32_t {
     kGainTrackbar = 1021,
     kGainEdit = 1026,
 };
-// The trackbars' ranges.
-inline constexpr int32_t kThresholdMinimum = 0, kThresholdMaximum = 100;
-inline constexpr int32_t kGainMinimum = 1, kGainMaximum = 100;
+// The tone parameters, then threshold and gain, their thumbs at the value itself.
+inline constexpr auto kToneParameters = sieve::toneParameters(sieve::kKindBoth, "m=mid-tones, o=white");
+inline constexpr std::array<ParameterDescription, kToneParameters.size() + 2> kHighlightsColourParameters = {
+    kToneParameters[0], kToneParameters[1], kToneParameters[2], kToneParameters[3], kToneParameters[4],
+    {.name = "threshold", .meaning = "percent of full strength below which a pixel turns white",
+     .codec = ParameterCodec::number, .lower = 0, .upper = 100, .defaultValue = 1,
+     .control = ParameterControl::slider, .mapping = SliderMapping::exact, .trackbar = kThresholdTrackbar,
+     .edit = kThresholdEdit, .upDown = -1},
+    {.name = "gain", .meaning = "strength per unit of saturation above the surroundings",
+     .codec = ParameterCodec::number, .lower = 1, .upper = 100, .defaultValue = 10,
+     .control = ParameterControl::slider, .mapping = SliderMapping::exact, .trackbar = kGainTrackbar,
+     .edit = kGainEdit, .upDown = -1},
+};
+inline constexpr EffectDescription kHighlightsColour =
+    describeEffect("Highlights Colour", 117, kHighlightsColourParameters);
 
 class HighlightsColour : public sieve::ToneEffect {
 public:
     HighlightsColour(int32_t width, int32_t height, int32_t flags);
 
-    bool loadSettings() override;
-    bool saveSettings() override;
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;
     int initPanel(ui::WindowHandle panelWindow, ui::WParam wParam, ui::LParam lParam) override;
@@ -47,8 +53,8 @@ public:
     int onNotify(ui::WParam wParam, ui::NotifyHeader* notification) override;
     int onHScroll(ui::WParam wParam, ui::WindowHandle trackbar) override;
 
-    int32_t threshold = kDefaultThreshold;
-    int32_t gain = kDefaultGain;
+    int32_t threshold;
+    int32_t gain;
 
 private:
     sieve::AreaPairPanel areaPair_;

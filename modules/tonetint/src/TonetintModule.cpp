@@ -4,6 +4,6 @@
 
 namespace kivo {
 
-void registerEffects() { registerEffect("Highlights Colour", &createEffect<tonetint::HighlightsColour>); }
+void registerEffects() { registerEffect(tonetint::kHighlightsColour, &createEffect<tonetint::HighlightsColour>); }
 
 }  // namespace kivo

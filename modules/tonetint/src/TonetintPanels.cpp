@@ -1,10 +1,11 @@
-// The module's resources: the panel of Highlights Colour, the area pair
+// The module's resources: the description of Highlights Colour and its panel, the area pair
 // with Lock Sliders, and below it the threshold and the gain, each a
 // trackbar with a read-only edit that shows its value.
 #include <array>
 #include <iterator>
 
 #include "HighlightsColour.h"
+#include "kivo/framework/Module.h"
 #include "kivo/sieve/AreaPairPanel.h"
 
 namespace kivo::tonetint {
@@ -23,11 +24,14 @@ constexpr std::array<DialogItemTemplate, 7> kOwnItems = {{
     edit(kGainEdit, {155, 72, 15, 12}, kShownEditStyle),
 }};
 
-constexpr auto kHighlightsColourItems = sieve::areaPairPanelItems("Highlights Colour", kPanelHeight - 2, kOwnItems);
+constexpr auto kHighlightsColourItems = sieve::areaPairPanelItems(kHighlightsColour.name, kPanelHeight - 2, kOwnItems);
 constexpr DialogTemplate kHighlightsColourPanel =
     panelTemplate(kPanelHeight, kHighlightsColourItems.data(), kHighlightsColourItems.size());
 
-constexpr ResourceEntry kResources[] = {{resources::kTypeDialog, kHighlightsColourTemplate, &kHighlightsColourPanel}};
+constexpr ResourceEntry kResources[] = {
+    effectResource(kHighlightsColour),
+    {resources::kTypeDialog, kHighlightsColour.dialogId, &kHighlightsColourPanel},
+};
 
 }  // namespace
 }  // namespace kivo::tonetint

@@ -43,4 +43,31 @@ std::string propertyText(const Property& property) {
     return std::string(reinterpret_cast<const char*>(bytes + 1), length);
 }
 
+int32_t parameterDefault(const ParameterDescription& parameter, int32_t filterArea) {
+    return parameter.defaultShare > 0 ? static_cast<int32_t>(parameter.defaultShare * filterArea)
+                                      : parameter.defaultValue;
+}
+
+int32_t parameterUpper(const ParameterDescription& parameter, int32_t filterArea) {
+    return parameter.upper == kFilterAreaBound ? filterArea : parameter.upper;
+}
+
+void appendSettingsValue(std::string& settings, uint32_t value, bool last) {
+    settings += std::to_string(value);
+    settings += last ? ';' : ',';
+}
+
+std::string defaultSettings(const EffectDescription& effect, int32_t filterArea) {
+    std::string text;
+    for (uint32_t i = 0; i < effect.parameterCount; ++i) {
+        const ParameterDescription& parameter = effect.parameters[i];
+        const int32_t value = parameterDefault(parameter, filterArea);
+        appendSettingsValue(text,
+                            parameter.codec == ParameterCodec::byte ? static_cast<uint8_t>(value)
+                                                                    : static_cast<uint32_t>(value),
+                            i + 1 == effect.parameterCount);
+    }
+    return text;
+}
+
 }  // namespace kivo::resources

@@ -11,19 +11,17 @@ namespace kivo::sieve {
 
 namespace {
 
-struct AreaControls {
-    int32_t trackbar, edit, upDown;
-};
-constexpr AreaControls kAreaControls[] = {
-    {kLargeCutOffTrackbar, kLargeCutOffEdit, kLargeCutOffUpDown},  // kLargeAreaBinding
-    {kSmallCutOffTrackbar, kSmallCutOffEdit, kSmallCutOffUpDown},  // kSmallAreaBinding
-};
+constexpr AreaBinding kAreaBindings[] = {kLargeAreaBinding, kSmallAreaBinding};
 
 constexpr const char* kMidTonesItem = "Mid-tones";
 
 }  // namespace
 
 ui::WindowHandle AreaPairPanel::item(int32_t id) const { return ui::getDialogItem(window_, id); }
+
+const ParameterDescription& AreaPairPanel::controls(AreaBinding binding) const {
+    return *effect_.parameters()[binding == kLargeAreaBinding ? kAreaParameter : kSmallAreaParameter].description;
+}
 
 int32_t& AreaPairPanel::stored(AreaBinding binding) const {
     return binding == kLargeAreaBinding ? effect_.area : effect_.smallArea;
@@ -39,16 +37,16 @@ void AreaPairPanel::setArea(int32_t value, AreaBinding binding, bool force) {
     int32_t& parameter = stored(binding);
     if (!force && value == parameter) return;
     parameter = storedArea(value, binding, effect_.area, effect_.smallArea);
-    const AreaControls& controls = kAreaControls[binding];
-    if (force || thumbArea(controls.trackbar) != parameter) {
-        ui::WindowHandle trackbar = item(controls.trackbar);
+    const ParameterDescription& row = controls(binding);
+    if (force || thumbArea(row.trackbar) != parameter) {
+        ui::WindowHandle trackbar = item(row.trackbar);
         ui::setTrackbarPosition(trackbar,
                                 areaToPosition(parameter, parameter, ui::trackbarMinimum(trackbar),
                                                ui::trackbarMaximum(trackbar), effect_.maxArea),
                                 true);
     }
-    if (force || editValue(window_, controls.edit, 0, effect_.maxArea) != parameter)
-        setEditText(window_, controls.edit, parameter);
+    if (force || editValue(window_, row.edit, 0, effect_.maxArea) != parameter)
+        setEditText(window_, row.edit, parameter);
 }
 
 void AreaPairPanel::setKind(uint8_t letter) {
@@ -61,8 +59,8 @@ void AreaPairPanel::setKind(uint8_t letter) {
 
 void AreaPairPanel::init(ui::WindowHandle window) {
     window_ = window;
-    for (const AreaControls& controls : kAreaControls)
-        ui::setTrackbarRange(item(controls.trackbar), kToneSliderMinimum, kToneSliderMaximum, true);
+    for (AreaBinding binding : kAreaBindings)
+        ui::setTrackbarRange(item(controls(binding).trackbar), kToneSliderMinimum, kToneSliderMaximum, true);
     ui::comboAddString(item(kFilterTypeCombo), kMidTonesItem);
     ui::comboAddString(item(kFilterTypeCombo), setup_.secondKindItem);
     setArea(effect_.area, kLargeAreaBinding, true);
@@ -81,9 +79,9 @@ void AreaPairPanel::applyLock() {
         lockOffset_ = ui::trackbarPosition(item(kLargeCutOffTrackbar)) - ui::trackbarPosition(item(kSmallCutOffTrackbar));
         if (effect_.area < effect_.smallArea) lockOffset_ = -lockOffset_;
     }
-    for (const AreaControls& controls : kAreaControls) {
-        ui::enableWindow(item(controls.edit), !locked_);
-        ui::enableWindow(item(controls.upDown), !locked_);
+    for (AreaBinding binding : kAreaBindings) {
+        ui::enableWindow(item(controls(binding).edit), !locked_);
+        ui::enableWindow(item(controls(binding).upDown), !locked_);
     }
 }
 
@@ -91,8 +89,8 @@ int AreaPairPanel::command(ui::WParam wParam) {
     const int32_t id = ui::lowWord(wParam);
     const uint16_t code = ui::highWord(wParam);
     const bool refreshing = code == ui::kEditChanged || code == ui::kEditAboutToShow;
-    for (AreaBinding binding : {kLargeAreaBinding, kSmallAreaBinding}) {
-        if (kAreaControls[binding].edit != id) continue;
+    for (AreaBinding binding : kAreaBindings) {
+        if (controls(binding).edit != id) continue;
         if (refreshing) {
             setArea(editValue(window_, id, 0, effect_.maxArea), binding, false);
             scheduleRefresh(ui::getParent(window_), kRefreshDelay);
@@ -115,8 +113,8 @@ int AreaPairPanel::command(ui::WParam wParam) {
 
 int AreaPairPanel::notify(ui::NotifyHeader* notification) {
     if (!notification || notification->code != ui::kUpDownDeltaPosition) return 1;
-    for (AreaBinding binding : {kLargeAreaBinding, kSmallAreaBinding}) {
-        if (static_cast<uintptr_t>(kAreaControls[binding].upDown) != notification->id) continue;
+    for (AreaBinding binding : kAreaBindings) {
+        if (static_cast<uintptr_t>(controls(binding).upDown) != notification->id) continue;
         auto* upDown = reinterpret_cast<ui::UpDownNotification*>(notification);
         const int32_t delta = upDown->delta;
         upDown->delta = -delta;
@@ -128,8 +126,8 @@ int AreaPairPanel::notify(ui::NotifyHeader* notification) {
 
 bool AreaPairPanel::hScroll(ui::WindowHandle trackbar) {
     const int32_t id = ui::getControlId(trackbar);
-    for (AreaBinding binding : {kLargeAreaBinding, kSmallAreaBinding}) {
-        if (kAreaControls[binding].trackbar != id) continue;
+    for (AreaBinding binding : kAreaBindings) {
+        if (controls(binding).trackbar != id) continue;
         if (locked_)
             moveLocked(id);
         else

@@ -1,7 +1,5 @@
 #include "kivo/sieve/SimplifierPanel.h"
 
-#include <utility>
-
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Messages.h"
 
@@ -23,15 +21,10 @@ bool twoPass(uint8_t mode) { return mode == kModeBand || mode == kModeSmallBack;
 
 }  // namespace
 
-SimplifierPanelEffect::SimplifierPanelEffect(std::string effectName, int16_t templateId, int32_t width,
-                                             int32_t height, int32_t flags, uint8_t defaultMode,
-                                             TwoPassCaptions captions)
-    : SieveEffect(std::move(effectName), templateId, width, height, flags, defaultMode), captions_(captions) {
-    controls_.numeric = {
-        {&area, 0, maxArea, kMainAreaTrackbar, kMainAreaEdit, kMainAreaUpDown, SliderMapping::area},
-        {&smallArea, 0, maxArea, kSmallAreaTrackbar, kSmallAreaEdit, kSmallAreaUpDown, SliderMapping::area},
-    };
-    controls_.kinds = {{&kind, kMainKindCombo}, {&smallKind, kSmallKindCombo}};
+SimplifierPanelEffect::SimplifierPanelEffect(const EffectDescription& description, int32_t width, int32_t height,
+                                             int32_t flags, TwoPassCaptions captions)
+    : SieveEffect(description, width, height, flags), captions_(captions) {
+    bindDescribedControls(controls_, parameters());
 }
 
 void SimplifierPanelEffect::showMode() {

@@ -8,11 +8,15 @@
 // Effect objects cross the boundary.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "kivo/pluginapi/PluginApi.h"
+#include "kivo/resources/Resources.h"
 #include "kivo/ui/Messages.h"
 #include "kivo/ui/Window.h"
 
@@ -26,14 +30,32 @@ struct PreviewInfo {
     double scale;        // preview pixels per image pixel
 };
 
+// The field of an effect that holds a described parameter: an int32 for the
+// number codec, a byte for the byte codec.
+struct ParameterField {
+    ParameterField(int32_t& value) : number(&value) {}
+    ParameterField(uint8_t& value) : byte(&value) {}
+    int32_t* number = nullptr;
+    uint8_t* byte = nullptr;
+};
+
+// A described parameter bound to its field, its bounds resolved for the
+// effect's filter area.
+struct BoundParameter {
+    const ParameterDescription* description;
+    ParameterField field;
+    int32_t lower, upper;
+};
+
 class Effect {
 public:
     // Virtual operations in their fixed slot order.
     // Slot 0: destroys the effect; bit 0 of flags also frees the object.
     virtual void destroy(unsigned flags);
-    // Slot 1: reads the parameters from settings, from readPos on.
+    // Slot 1: reads the parameters from settings, from readPos on: by
+    // default the bound parameters in their order (false when there are none).
     virtual bool loadSettings();
-    // Slot 2: appends the parameters to settings.
+    // Slot 2: appends the parameters to settings; the default as slot 1.
     virtual bool saveSettings();
     // Slot 3: applies the effect; 0 or an error code.
     virtual int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
@@ -59,6 +81,8 @@ public:
     std::string getName() const { return name; }
     // The effect's entry in the Stack text: name "," settings, or name ";".
     std::string entryText() const { return settings.empty() ? name + ";" : name + "," + settings; }
+    const EffectDescription& description() const { return *description_; }
+    const std::vector<BoundParameter>& parameters() const { return parameters_; }
 
     // Base state, in declaration order.
     bool saveNeeded = true;
@@ -72,9 +96,17 @@ public:
     ui::WindowHandle panel = nullptr;
 
 protected:
-    Effect(std::string effectName, int16_t templateId, int32_t flags);
+    // The name and the template id are the description's.
+    Effect(const EffectDescription& description, int32_t flags);
     // Last in the virtual table, after the fixed slots; reached through destroy.
     virtual ~Effect();
+
+    // Binds the next described parameters, in settings order, to the fields
+    // that hold them, and sets each field to its default; filterArea (width
+    // × height) resolves the bounds and defaults given as shares of it.
+    // Throws std::logic_error when a field does not match its codec or the
+    // description has no more parameters.
+    void bindParameters(std::initializer_list<ParameterField> fields, int32_t filterArea);
 
     // Settings text codec: decimal values, each followed by "," or, for the
     // last, ";". A read takes the text from readPos to the next separator;
@@ -83,6 +115,10 @@ protected:
     uint8_t readByte();
     void writeInt(uint32_t value, bool last);
     void writeByte(uint8_t value, bool last);
+
+private:
+    const EffectDescription* description_;
+    std::vector<BoundParameter> parameters_;
 };
 
 // Hands one message of the effect's panel to its handler: command, notify or
@@ -95,6 +131,13 @@ inline bool answerPanelMessage(Effect& effect, uint32_t message, ui::WParam wPar
     default: return false;
     }
     return true;
+}
+
+// An effect's description over its parameters, in settings order.
+template <size_t N>
+constexpr EffectDescription describeEffect(const char* name, int16_t dialogId,
+                                           const std::array<ParameterDescription, N>& parameters) {
+    return {name, dialogId, static_cast<uint32_t>(N), parameters.data()};
 }
 
 // Creates an effect for a filter area of width × height; flags is always 0.

@@ -11,20 +11,32 @@ namespace kivo {
 
 // The module's list of effects, filled by registerEffect.
 PluginList& pluginList();
-void registerEffect(const std::string& name, EffectFactory factory);
+void registerEffect(const EffectDescription& effect, EffectFactory factory);
+
+// The entry of an effect's description in the module's resource table.
+constexpr ResourceEntry effectResource(const EffectDescription& effect) {
+    return {resources::kTypeEffect, effect.dialogId, &effect};
+}
 
 // Defined by each module.
 void registerEffects();
 
 // The factory of a concrete effect T(width, height, flags): null when the
-// allocation or the constructor fails.
+// allocation or the constructor fails, or when the effect has not bound
+// every parameter its description lists.
 template <class T>
 Effect* createEffect(int32_t width, int32_t height, int32_t flags) {
+    Effect* effect = nullptr;
     try {
-        return new (std::nothrow) T(width, height, flags);
+        effect = new (std::nothrow) T(width, height, flags);
     } catch (...) {
         return nullptr;
     }
+    if (effect && effect->parameters().size() != effect->description().parameterCount) {
+        effect->destroy(1);
+        return nullptr;
+    }
+    return effect;
 }
 
 }  // namespace kivo

@@ -1,22 +1,24 @@
 // The parameter set that every sieve-based effect shares, in settings order:
 // mode, kind, small kind (letters, written as their codes), area and small
-// area (pixels). maxArea, the filter area's width × height, bounds both
-// areas and is not saved.
+// area (pixels), bound to the first five parameters of the effect's
+// description. maxArea, the filter area's width × height, bounds both areas
+// and is not saved.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "kivo/framework/Effect.h"
 #include "kivo/sieve/Zones.h"
 
 namespace kivo::sieve {
 
+// Where the areas stand among the parameters.
+inline constexpr size_t kAreaParameter = 3;
+inline constexpr size_t kSmallAreaParameter = 4;
+
 class SieveEffect : public Effect {
 public:
-    bool loadSettings() override;
-    bool saveSettings() override;
-
     struct Areas {
         int32_t area, smallArea;
     };
@@ -25,18 +27,14 @@ public:
     Areas areasForRun(bool preview, const PreviewInfo* previewInfo) const;
 
     uint8_t mode;
-    uint8_t kind = kKindBoth;
-    uint8_t smallKind = kKindBoth;
-    int32_t area = 0;
-    int32_t smallArea = 0;
+    uint8_t kind;
+    uint8_t smallKind;
+    int32_t area;
+    int32_t smallArea;
     int32_t maxArea;
 
 protected:
-    SieveEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
-                uint8_t defaultMode);
-    // Appends the five fields; last ends them with ";" (false when an effect
-    // writes fields of its own after them).
-    void writeSieveSettings(bool last);
+    SieveEffect(const EffectDescription& description, int32_t width, int32_t height, int32_t flags);
 };
 
 // An area of the image scaled to a preview of `scale` preview pixels per

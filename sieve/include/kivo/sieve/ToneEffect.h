@@ -1,17 +1,13 @@
-// What every tone effect shares: the five sieve fields with the tone
-// defaults (band mode, small kind 'm', large area 1000, small area 0), the
-// areas a run uses, and the letter table of its "Filter type" combo.
+// What every tone effect shares: the five sieve fields, the areas a run
+// uses, and the letter table of its "Filter type" combo.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "kivo/sieve/SieveEffect.h"
 
 namespace kivo::sieve {
-
-inline constexpr int32_t kToneDefaultArea = 1000;
 
 // The two areas of one run: as stored, or scaled for a preview.
 struct ToneAreas {
@@ -21,8 +17,7 @@ struct ToneAreas {
 
 class ToneEffect : public SieveEffect {
 protected:
-    ToneEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
-               uint8_t defaultKind);
+    using SieveEffect::SieveEffect;
 
     ToneAreas areasForRun(const FilterRecord* record, bool preview, const PreviewInfo* previewInfo) const;
 };

@@ -18,15 +18,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "kivo/framework/Effect.h"
 #include "kivo/ui/Window.h"
 
 namespace kivo {
-
-enum class SliderMapping {
-    area,    // logarithmic over 0 … upper (the largest area); range half the channel width
-    linear,  // the thumb at the value rounded toward zero to a multiple of 4; range the bounds
-    exact,   // the thumb at the value itself; range the bounds
-};
 
 struct NumericBinding {
     int32_t* parameter;
@@ -87,6 +82,11 @@ void setLetter(ParameterPanel& panel, uint8_t letter, size_t binding, bool force
 void scheduleRefresh(ui::WindowHandle window, uint32_t milliseconds);
 // scheduleRefresh on the panel's parent with 400 ms.
 void refreshPreview(const ParameterPanel& panel);
+
+// The bindings of an effect's described parameters, in their order: a
+// slider of mapping area, linear or exact becomes a numeric binding, a kind
+// combo a kind binding; the other controls are the effect's own.
+void bindDescribedControls(ParameterPanel& panel, const std::vector<BoundParameter>& parameters);
 
 // Panel initialisation: stores the window, sets up the trackbar ranges,
 // fills the kind combos, forces every numeric value (binding 0 first) and

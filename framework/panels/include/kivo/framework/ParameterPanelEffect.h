@@ -1,10 +1,8 @@
 // An effect whose panel is nothing but parameter bindings: the panel
 // operations hand every message to the parameter controls. The concrete
-// effect fills `controls` in its constructor with bindings to its own fields.
+// effect binds its fields in its constructor and fills `controls` from them
+// (bindDescribedControls).
 #pragma once
-
-#include <string>
-#include <utility>
 
 #include "kivo/framework/Effect.h"
 #include "kivo/framework/ParameterControls.h"
@@ -27,8 +25,7 @@ public:
     }
 
 protected:
-    ParameterPanelEffect(std::string effectName, int16_t templateId, int32_t flags)
-        : Effect(std::move(effectName), templateId, flags) {}
+    ParameterPanelEffect(const EffectDescription& description, int32_t flags) : Effect(description, flags) {}
     // The bindings point into the object itself.
     ParameterPanelEffect(const ParameterPanelEffect&) = delete;
     ParameterPanelEffect& operator=(const ParameterPanelEffect&) = delete;

@@ -3,29 +3,27 @@
 // 0 … 100.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "kivo/framework/ParameterPanelEffect.h"
 
 namespace kivo {
 
-// The controls of a panel's radius row.
-struct RadiusRow {
-    int32_t trackbar, edit, upDown;
-};
+// The one parameter, on the panel's radius row.
+constexpr std::array<ParameterDescription, 1> radiusParameters(const char* meaning, int32_t trackbar, int32_t edit,
+                                                               int32_t upDown) {
+    return {{{.name = "radius", .meaning = meaning, .codec = ParameterCodec::number, .lower = 0, .upper = 100,
+              .control = ParameterControl::slider, .mapping = SliderMapping::linear, .trackbar = trackbar,
+              .edit = edit, .upDown = upDown}}};
+}
 
 class RadiusEffect : public ParameterPanelEffect {
 public:
-    // Settings text: radius.
-    bool loadSettings() override;
-    bool saveSettings() override;
-
-    int32_t radius = 0;
-    int32_t radiusMinimum = 0;
-    int32_t radiusMaximum = 100;
+    int32_t radius;
 
 protected:
-    RadiusEffect(const char* effectName, int16_t templateId, int32_t flags, RadiusRow row);
+    RadiusEffect(const EffectDescription& description, int32_t flags);
 };
 
 }  // namespace kivo

@@ -69,6 +69,48 @@ struct DialogTemplate {
     const DialogItemTemplate* items;
 };
 
+// Effect description: an effect of a module with its parameters, what a host
+// reads to list effects without creating one. The module builds its effects
+// from the same records: their names, settings texts, defaults and panel
+// bindings. Keyed by the effect's dialog id; a module lists them in the
+// order it registers its effects.
+enum class ParameterCodec : uint8_t {
+    number,  // the int32 value written with "%u"
+    byte,    // the low 8 bits, for letters and small numbers
+};
+enum class ParameterControl : uint8_t {
+    none,             // no control of its own (a mode the effect's panel sets)
+    slider,           // trackbar, edit and up-down (upDown -1: none)
+    kindCombo,        // combo of "Both", "Light", "Dark" ('m', 'o', 'c'), its id in `combo`
+    filterTypeCombo,  // a tone effect's "Filter type" combo of its own letters
+    itemCombo,        // a combo whose items stand for the values, the effect's own
+};
+enum class SliderMapping : uint8_t {
+    area,      // logarithmic over 0 … the filter area; range half the channel width
+    areaPair,  // logarithmic over 0 … the filter area; range 0 … 100
+    linear,    // the thumb at the value rounded toward zero to a multiple of 4
+    exact,     // the thumb at the value itself
+};
+// Written with designated initializers: what is left out is 0 or none.
+struct ParameterDescription {
+    const char* name = nullptr;     // the effect's field, e.g. "smallArea"
+    const char* meaning = nullptr;  // e.g. "largest detail of the small pass, in pixels"
+    ParameterCodec codec = ParameterCodec::number;
+    const char* letters = nullptr;  // a letter parameter's letters, "x=meaning" joined by ", "; else null
+    int32_t lower = 0, upper = 0;   // the panel's bounds; upper kFilterAreaBound stands for the filter area
+    int32_t defaultValue = 0;       // or, where defaultShare is above 0, that share of the filter area (truncated)
+    double defaultShare = 0;
+    ParameterControl control = ParameterControl::none;
+    SliderMapping mapping = SliderMapping::exact;
+    int32_t trackbar = 0, edit = 0, upDown = 0, combo = 0;
+};
+struct EffectDescription {
+    const char* name;
+    int16_t dialogId;
+    uint32_t parameterCount;  // in settings order
+    const ParameterDescription* parameters;
+};
+
 // Menu: a bar of popups, each a list of command items.
 struct MenuItemTemplate {
     int32_t id;
@@ -110,6 +152,9 @@ inline constexpr uint32_t kTypeDialog = KIVO_FOURCC('D', 'L', 'O', 'G');
 inline constexpr uint32_t kTypeMenu = KIVO_FOURCC('M', 'E', 'N', 'U');
 inline constexpr uint32_t kTypeCursor = KIVO_FOURCC('C', 'U', 'R', 'S');
 inline constexpr uint32_t kTypeBitmap = KIVO_FOURCC('B', 'M', 'A', 'P');
+inline constexpr uint32_t kTypeEffect = KIVO_FOURCC('E', 'F', 'C', 'T');
+// An upper bound that stands for the filter area (width × height).
+inline constexpr int32_t kFilterAreaBound = -1;
 
 inline constexpr int32_t kVersionInfoId = 1;
 
@@ -128,6 +173,14 @@ const Property* findProperty(const PropertyList& list, uint32_t vendor, uint32_t
 
 // The text of a length-prefixed string property.
 std::string propertyText(const Property& property);
+
+// A parameter's default and upper bound for a filter area of width × height.
+int32_t parameterDefault(const ParameterDescription& parameter, int32_t filterArea);
+int32_t parameterUpper(const ParameterDescription& parameter, int32_t filterArea);
+// The settings text: each value with "%u", followed by "," or, for the last, ";".
+void appendSettingsValue(std::string& settings, uint32_t value, bool last);
+// The settings text of an effect's defaults (empty without parameters).
+std::string defaultSettings(const EffectDescription& effect, int32_t filterArea);
 
 }  // namespace kivo::resources
 

@@ -28,6 +28,8 @@ enum AreaPairControl : int32_t {
     kLockGroup = 1032,
 };
 
+inline constexpr int32_t kToneDefaultArea = 1000;
+
 // What differs between the tone panels: the combo's letters and second
 // item, and the id of Lock Sliders.
 struct AreaPairSetup {
@@ -65,6 +67,8 @@ public:
 
 private:
     ui::WindowHandle item(int32_t id) const;
+    // The description of an area, which names its trackbar, edit and up-down.
+    const ParameterDescription& controls(AreaBinding binding) const;
     int32_t& stored(AreaBinding binding) const;
     int32_t thumbArea(int32_t trackbarId) const;
     void setKind(uint8_t letter);
@@ -77,6 +81,27 @@ private:
     bool locked_ = false;
     int32_t lockOffset_ = 0;
 };
+
+// The five parameters, in settings order, with the effect's default kind
+// and the letters of its "Filter type" combo.
+constexpr std::array<ParameterDescription, 5> toneParameters(uint8_t defaultKind, const char* kindLetters) {
+    return {{
+        {.name = "mode", .meaning = "the band between smallArea and area", .codec = ParameterCodec::byte,
+         .letters = "b=the band", .defaultValue = kModeBand, .control = ParameterControl::none},
+        {.name = "kind", .meaning = "details of the band", .codec = ParameterCodec::byte, .letters = kindLetters,
+         .defaultValue = defaultKind, .control = ParameterControl::filterTypeCombo, .combo = kFilterTypeCombo},
+        {.name = "smallKind", .meaning = "details of the smallArea pass", .codec = ParameterCodec::byte,
+         .letters = "m=light and dark", .defaultValue = kKindBoth, .control = ParameterControl::none},
+        {.name = "area", .meaning = "large detail cut-off, in pixels", .codec = ParameterCodec::number,
+         .upper = resources::kFilterAreaBound, .defaultValue = kToneDefaultArea, .control = ParameterControl::slider,
+         .mapping = SliderMapping::areaPair, .trackbar = kLargeCutOffTrackbar, .edit = kLargeCutOffEdit,
+         .upDown = kLargeCutOffUpDown},
+        {.name = "smallArea", .meaning = "small detail cut-off, in pixels", .codec = ParameterCodec::number,
+         .upper = resources::kFilterAreaBound, .control = ParameterControl::slider,
+         .mapping = SliderMapping::areaPair, .trackbar = kSmallCutOffTrackbar, .edit = kSmallCutOffEdit,
+         .upDown = kSmallCutOffUpDown},
+    }};
+}
 
 // The controls every tone panel's template starts with: the frame, then the
 // large area, the filter type and the small area, and the empty group beside

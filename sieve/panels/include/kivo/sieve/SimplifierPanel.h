@@ -38,6 +38,32 @@ struct TwoPassCaptions {
     const char* smallArea;
 };
 
+inline constexpr const char* kModeLetters =
+    "l=one pass up to area, s=up to area with the details below smallArea put back, b=the details between "
+    "smallArea and area";
+inline constexpr const char* kKindLetters = "m=light and dark, o=light, c=dark";
+
+// The five parameters, in settings order, with the effect's default mode.
+constexpr std::array<ParameterDescription, 5> simplifierParameters(uint8_t defaultMode) {
+    return {{
+        {.name = "mode", .meaning = "which details go", .codec = ParameterCodec::byte, .letters = kModeLetters,
+         .defaultValue = defaultMode, .control = ParameterControl::none},
+        {.name = "kind", .meaning = "details removed up to area", .codec = ParameterCodec::byte,
+         .letters = kKindLetters, .defaultValue = kKindBoth, .control = ParameterControl::kindCombo,
+         .combo = kMainKindCombo},
+        {.name = "smallKind", .meaning = "details of the smallArea pass", .codec = ParameterCodec::byte,
+         .letters = kKindLetters, .defaultValue = kKindBoth, .control = ParameterControl::kindCombo,
+         .combo = kSmallKindCombo},
+        {.name = "area", .meaning = "largest detail removed, in pixels", .codec = ParameterCodec::number,
+         .upper = resources::kFilterAreaBound, .control = ParameterControl::slider, .mapping = SliderMapping::area,
+         .trackbar = kMainAreaTrackbar, .edit = kMainAreaEdit, .upDown = kMainAreaUpDown},
+        {.name = "smallArea", .meaning = "largest detail of the small pass, in pixels",
+         .codec = ParameterCodec::number, .upper = resources::kFilterAreaBound, .control = ParameterControl::slider,
+         .mapping = SliderMapping::area, .trackbar = kSmallAreaTrackbar, .edit = kSmallAreaEdit,
+         .upDown = kSmallAreaUpDown},
+    }};
+}
+
 class SimplifierPanelEffect : public SieveEffect {
 public:
     int initPanel(ui::WindowHandle panelWindow, ui::WParam wParam, ui::LParam lParam) override;
@@ -46,8 +72,8 @@ public:
     int onHScroll(ui::WParam wParam, ui::WindowHandle trackbar) override;
 
 protected:
-    SimplifierPanelEffect(std::string effectName, int16_t templateId, int32_t width, int32_t height, int32_t flags,
-                          uint8_t defaultMode, TwoPassCaptions captions);
+    SimplifierPanelEffect(const EffectDescription& description, int32_t width, int32_t height, int32_t flags,
+                          TwoPassCaptions captions);
     SimplifierPanelEffect(const SimplifierPanelEffect&) = delete;
     SimplifierPanelEffect& operator=(const SimplifierPanelEffect&) = delete;
 

@@ -2,6 +2,9 @@
 // copy of the install folder per test, so that its data file is the test's own.
 #include <dlfcn.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "KivoStackFixture.h"
 #include "kivo/framework/Effect.h"
 
@@ -12,6 +15,23 @@ Document pointOnBlack(int32_t width, int32_t height, int32_t planes, ColourSpace
     Document document = makeDocument(width, height, planes, space, false);
     for (int32_t p = 0; p < planes; ++p) document.row(height / 2)[(width / 2) * planes + p] = 255;
     return document;
+}
+
+// The listing comes from the modules' descriptions alone; the README shows
+// it as it is.
+TEST_F(KivoStackTest, EffectsListsEveryModulesEffectsAsTheReadmeShowsThem) {
+    const ProcessResult listing = runFilterhost({"effects", "--plugin", filter()});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    std::ifstream readme(KIVO_README);
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("```\n" + listing.out + "```\n"), std::string::npos) << listing.out;
+    for (const char* line : {"Simplifier Three  [Banded.plug]", "    settings          108,4,48,480,4800;",
+                             "Radial Blur  [Radial.plug]\n    settings          none"})
+        EXPECT_NE(listing.out.find(line), std::string::npos) << line;
+
+    const ProcessResult missing = runFilterhost({"effects", "--plugin", plugin() + "/None.8bf"});
+    EXPECT_EQ(missing.status, 4);
+    EXPECT_NE(missing.err.find("no such filter"), std::string::npos) << missing.err;
 }
 
 TEST_F(KivoStackTest, AFreshHostAppliesTheEmptyStackAndWritesTheDataFile) {
@@ -292,14 +312,6 @@ TEST_F(KivoStackTest, AFailingStepWritesNothingAndKeepsTheDataFile) {
         << result.err;
     EXPECT_FALSE(exists(folder_.path("out.png")));
     EXPECT_EQ(readBytes(dataFile()), dataBefore);
-}
-
-TEST_F(KivoStackTest, EffectsAreListedWithTheirDefaultsFromTheirModules) {
-    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
-    ProcessResult listed = runFilterhost({"effects", "--plugin", filter()});
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    EXPECT_NE(listed.out.find("\nGaussian Blur\tSmoothing.plug\tGaussian Blur,"), std::string::npos) << listed.out;
-    EXPECT_EQ(runFilterhost({"effects", "--plugin", folder_.path("absent.8bf")}).status, 4);
 }
 
 }  // namespace

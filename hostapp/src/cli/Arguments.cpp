@@ -75,8 +75,10 @@ const char* const kEffectsUsage =
     "usage: filterhost effects [--plugin FILE.8bf]\n"
     "\n"
     "Lists every effect of the modules beside FILE.8bf (default: the filter the build lays\n"
-    "out beside this program, ../plugin/KivoStack.8bf): its name, its module and its entry in\n"
-    "a Stack text at its defaults, as --stack-text takes it.\n";
+    "out beside this program, ../plugin/KivoStack.8bf) from the descriptions in the modules'\n"
+    "resources, without making an effect: its name and module, each parameter in settings\n"
+    "order with its codec, default, meaning and range, and its settings text at its defaults\n"
+    "(for an 800 x 600 filter area where a default is a share of it).\n";
 
 const char* const kPanelUsage =
     "usage: filterhost panel --plugin FILE.8bf \"EFFECT NAME\" [--png OUT]\n"

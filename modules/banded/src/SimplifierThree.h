@@ -17,7 +17,7 @@ namespace kivo::banded {
 inline constexpr std::array<ParameterDescription, 5> kSimplifierThreeParameters = {{
     {.name = "mode", .meaning = "kept for the settings text", .codec = ParameterCodec::byte, .letters = "l=kept",
      .defaultValue = 'l', .control = ParameterControl::none},
-    {.name = "sensitivity", .meaning = "how closely the zones follow brightness (2 low … 6 high)",
+    {.name = "sensitivity", .meaning = "how closely the zones follow brightness, 2 (Low) to 6 (High)",
      .codec = ParameterCodec::byte, .lower = 2, .upper = 6, .defaultValue = 4, .control = ParameterControl::itemCombo,
      .combo = kSensitivityCombo},
     {.name = "innerArea", .meaning = "largest detail removed near the centre, in pixels",

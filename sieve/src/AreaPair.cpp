@@ -1,16 +1,15 @@
-// The logarithmic area mapping of the tone sliders and the ordering rule of
-// the two areas.
-#include <cmath>
-
+// The tone sliders' positions on the shared logarithmic area scale, and the
+// ordering rule of the two areas.
 #include "kivo/sieve/AreaPair.h"
-#include "kivo/sieve/SieveEffect.h"
+
+#include "kivo/framework/AreaScale.h"
 
 namespace kivo::sieve {
 
 int32_t positionToArea(int32_t position, int32_t rangeMinimum, int32_t rangeMaximum, int32_t maxArea) {
     const int32_t range = rangeMaximum - rangeMinimum;
     if (range < 1 || position == 0) return 0;
-    return truncatedArea(std::pow(static_cast<double>(maxArea), static_cast<double>(position) / range));
+    return areaOfPosition(position, range, maxArea);
 }
 
 int32_t areaToPosition(int32_t value, int32_t current, int32_t rangeMinimum, int32_t rangeMaximum, int32_t maxArea) {
@@ -19,7 +18,7 @@ int32_t areaToPosition(int32_t value, int32_t current, int32_t rangeMinimum, int
     // position above the first.
     if (value <= 1 || maxArea <= 1) return 0;
     const int32_t range = rangeMaximum - rangeMinimum;
-    return truncatedArea(std::log(static_cast<double>(value)) * range / std::log(static_cast<double>(maxArea)));
+    return positionOfArea(value, range, maxArea);
 }
 
 int32_t storedArea(int32_t value, AreaBinding binding, int32_t area, int32_t smallArea) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "kivo/framework/AreaScale.h"
 #include "kivo/ui/Controls.h"
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Messages.h"
@@ -27,13 +28,6 @@ const NumericBinding* findNumeric(const ParameterPanel& panel, Matches matches) 
 // Positions of a trackbar: its range maximum − minimum + 1.
 double positionCount(ui::WindowHandle trackbar) {
     return static_cast<double>(ui::trackbarMaximum(trackbar)) - ui::trackbarMinimum(trackbar) + 1;
-}
-
-int32_t truncateToInt(double value) {
-    if (std::isnan(value)) return 0;
-    constexpr double low = std::numeric_limits<int32_t>::min();
-    constexpr double high = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::clamp(value, low, high));
 }
 
 // The number at the start of text as "%d" reads it, saturated to int32;
@@ -67,7 +61,7 @@ int32_t sliderValue(const ParameterPanel& panel, int32_t trackbarId) {
     const NumericBinding* binding = findNumeric(panel, [&](const NumericBinding& b) { return b.trackbar == trackbarId; });
     if (!binding || binding->mapping != SliderMapping::area) return position;
     if (position == 0) return 0;
-    return truncateToInt(std::pow(static_cast<double>(binding->upper), position / positionCount(trackbar)));
+    return areaOfPosition(position, positionCount(trackbar), binding->upper);
 }
 
 void setSliderPos(const ParameterPanel& panel, int32_t trackbarId, int32_t value) {
@@ -83,8 +77,7 @@ void setSliderPos(const ParameterPanel& panel, int32_t trackbarId, int32_t value
         if (binding->upper <= 1 || value < 1)
             position = ui::trackbarMinimum(trackbar);
         else
-            position = truncateToInt(std::log(static_cast<double>(value)) * positionCount(trackbar) /
-                                     std::log(static_cast<double>(binding->upper)));
+            position = positionOfArea(value, positionCount(trackbar), binding->upper);
     }
     ui::setTrackbarPosition(trackbar, position, true);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kivo/framework/AreaScale.h"
 #include "kivo/framework/Effect.h"
 #include "kivo/sieve/Zones.h"
 
@@ -41,10 +42,6 @@ protected:
 // image pixel: by the square of the scale, or linearly. Truncated toward
 // zero; a product beyond the int32 range (a deep zoom of a huge area) is held
 // at its ends.
-inline int32_t truncatedArea(double value) {
-    if (!(value > -2147483648.0)) return value < 0 ? INT32_MIN : 0;  // NaN gives 0
-    return value < 2147483647.0 ? static_cast<int32_t>(value) : INT32_MAX;
-}
 inline int32_t areaForPreview(int32_t area, double scale) { return truncatedArea(scale * (scale * area)); }
 inline int32_t lengthForPreview(int32_t area, double scale) { return truncatedArea(scale * area); }
 

@@ -6,12 +6,22 @@ the settings text. Each target gets every scenario below with its first
 settings text, and its first scenario with every settings text, so that
 both the image set-ups and the parameters start from known ground.
 
-    fuzz/corpus/make_effect_seeds.py          (re)writes the seeds
+The effects come from their descriptions, as `filterhost effects` lists
+them: each effect is a target (its name in lower case, "_" for spaces),
+its parameters' codecs pick the settings texts below, and its default
+settings text is one more seed.
+
+    fuzz/corpus/make_effect_seeds.py [FILTERHOST [FILTER]]   (re)writes the seeds
+        (default: build/bin/filterhost and build/plugin/KivoStack.8bf)
 """
 import pathlib
+import re
 import struct
+import subprocess
+import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
 
 # Indices into the scenario's mode table.
 RGB, CMYK, LAB, HSL, HSB, DUOTONE, GREY, BITMAP, INDEXED, RGB48, MULTICHANNEL, UNKNOWN = range(12)
@@ -66,25 +76,44 @@ TONE_COLOUR = SIEVE + ['98,109,109,1000,0,30,200;', '108,111,99,50,5,4294967295,
                        '98,109,109,1000,0,-1,0;']
 SHARPEN = ['50,10,3;', '0,0,0;', '4294967295,4294967295,4294967295;', '100,-1,255;', '200,400,0;', '7', '']
 
-TARGETS = {
-    'simplifier_one': SIEVE, 'simplifier_two': SIEVE, 'simplifier_hsv': SIEVE, 'radial_simplifier': SIEVE,
-    'simplifier_three': BANDED,
-    'radial_screen': NONE, 'radial_blur': NONE,
-    'gaussian_blur': BLUR, 'directional_blur': TWO_RADII,
-    'highlights_white': SIEVE, 'lowlights_black': SIEVE, 'highlights_colour': TONE_COLOUR,
-    'spread_white': BLUR, 'spread_black': BLUR, 'unsharp_mask': SHARPEN,
-}
+# The settings texts of an effect by its parameters' codecs in settings order
+# (b byte, n number).
+TEXTS_BY_CODECS = {'bbbnn': SIEVE, 'bbnnn': BANDED, 'bbbnnnn': TONE_COLOUR, '': NONE, 'n': BLUR, 'nn': TWO_RADII,
+                   'nnn': SHARPEN}
+
+EFFECT_LINE = re.compile(r'^(\S.*?)  \[.*\]$')
+PARAMETER_LINE = re.compile(r'^    \S+ +(byte|number) +default ')
+SETTINGS_LINE = re.compile(r'^    settings +(.*)$')
+
+
+def described_effects(filterhost, plugin):
+    """Each effect's target name, codecs and default settings text."""
+    listing = subprocess.run([filterhost, 'effects', '--plugin', plugin], check=True, capture_output=True,
+                             text=True).stdout
+    effects = []
+    for line in listing.splitlines():
+        if match := EFFECT_LINE.match(line):
+            effects.append({'target': match[1].lower().replace(' ', '_'), 'codecs': '', 'defaults': ''})
+        elif match := PARAMETER_LINE.match(line):
+            effects[-1]['codecs'] += match[1][0]
+        elif match := SETTINGS_LINE.match(line):
+            effects[-1]['defaults'] = '' if match[1] == 'none' else match[1]
+    return effects
 
 
 def main():
-    for target, texts in TARGETS.items():
-        folder = HERE / target
+    filterhost = sys.argv[1] if len(sys.argv) > 1 else str(ROOT / 'build/bin/filterhost')
+    plugin = sys.argv[2] if len(sys.argv) > 2 else str(ROOT / 'build/plugin/KivoStack.8bf')
+    first_header = next(iter(SCENARIOS.values()))
+    for effect in described_effects(filterhost, plugin):
+        texts = TEXTS_BY_CODECS[effect['codecs']]
+        folder = HERE / effect['target']
         folder.mkdir(exist_ok=True)
         for old in folder.glob('settings-*'):
             old.unlink()
-        first_header = next(iter(SCENARIOS.values()))
         seeds = {name: header + texts[0].encode() for name, header in SCENARIOS.items()}
         seeds.update({f'settings-{i}': first_header + text.encode() for i, text in enumerate(texts)})
+        seeds['settings-default'] = first_header + effect['defaults'].encode()
         for name, content in seeds.items():
             (folder / name).write_bytes(content)
 

@@ -278,8 +278,8 @@ int main(int argc, char** argv) {
             const auto timings = timeSequentialAndParallel([&] {
                 std::vector<uint8_t> pixels = image.rgb;
                 const PixelMap map = rgbMap(image, pixels);
-                return kivo::sieve::simplifyImage(map, map, &record, false, false, c.mode, c.kind, c.smallKind,
-                                                  c.area, c.smallArea);
+                return kivo::sieve::simplifyImage(map, map, {c.mode, c.kind, c.smallKind, c.area, c.smallArea},
+                                                  kivo::sieve::SieveHost{&record});
             });
             printRun(c.label, c.mode, c.kind, c.area, c.smallArea, image, c.mode == 'l' ? 19 : 21, timings);
         }

@@ -13,8 +13,8 @@ namespace kivo::sieve {
 namespace {
 
 int32_t nextArea(const ExtremumList& minima, const ExtremumList& maxima, uint8_t kind) {
-    if (kind == kKindLight) return maxima.minArea;
-    if (kind == kKindDark) return minima.minArea;
+    if (!removesDark(kind)) return maxima.minArea;
+    if (!removesLight(kind)) return minima.minArea;
     if (minima.minArea == 0) return maxima.minArea;
     if (maxima.minArea == 0) return minima.minArea;
     return std::min(minima.minArea, maxima.minArea);
@@ -22,7 +22,7 @@ int32_t nextArea(const ExtremumList& minima, const ExtremumList& maxima, uint8_t
 
 }  // namespace
 
-int16_t runAreaLoop(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
+int16_t runAreaLoop(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
                     int32_t limit, uint8_t kind, const SieveHost& host) {
     const int32_t n = zones.pixels();
     for (;;) {

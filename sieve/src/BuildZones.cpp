@@ -24,7 +24,7 @@ inline uint8_t sideBits(uint8_t value, uint8_t neighbour, uint8_t edge) {
     return neighbour == value ? static_cast<uint8_t>(edge << kSameShift) : edge;
 }
 
-void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
+void writeNeighbourBits(ZonePlane& zones, const uint8_t* plane) {
     const int32_t columns = zones.columns, rows = zones.rows;
     const PackedPlane<const uint8_t> samples{plane, columns, rows};
     const PackedPlane<ZoneNode> nodes{zones.nodes, columns, rows};
@@ -47,8 +47,9 @@ void writeNeighbourBits(const ZonePlane& zones, const uint8_t* plane) {
 
 }  // namespace
 
-void buildZones(const ZonePlane& zones, const uint8_t* plane) {
+void buildZones(ZonePlane& zones, const uint8_t* plane) {
     writeNeighbourBits(zones, plane);
+    zones.equalNeighboursLeft = false;
     ZoneNode* nodes = zones.nodes;
     const int32_t n = zones.pixels();
     for (int32_t root = 0; root < n; ++root) {

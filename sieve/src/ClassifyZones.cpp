@@ -14,7 +14,7 @@
 
 namespace kivo::sieve {
 
-int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, uint8_t kind) {
+int16_t classifyZones(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, bool skipSinglePixelZones) {
     minima.clear();
     maxima.clear();
     ZoneNode* nodes = zones.nodes;
@@ -22,7 +22,7 @@ int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList
     for (int32_t root = 0; root < n; ++root) {
         if (!zones.isRoot(root)) continue;
         const int32_t area = zones.areaOf(root);
-        if (kind == kKindBoth && area == 1) {
+        if (skipSinglePixelZones && area == 1) {
             nodes[root].next = -1;
             continue;
         }

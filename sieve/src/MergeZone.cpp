@@ -18,14 +18,14 @@ namespace {
 // down: a zone not yet in the set joins it and is handed to meet(root); a bit
 // leading to a zone already met is cleared. Answers the edge bits left.
 template <class Meet>
-uint8_t keepOneEdgePerZone(const ZonePlane& zones, int32_t pixel, NeighbourSet& neighbours, Meet&& meet) {
+uint8_t keepOneEdgePerZone(ZonePlane& zones, int32_t pixel, NeighbourSet& neighbours, Meet&& meet) {
     ZoneNode* nodes = zones.nodes;
     uint8_t bits = nodes[pixel].edges & kEdgeBits;
     if (!bits) return 0;
     for (int d = 0; d < kDirections; ++d) {
         const uint8_t bit = static_cast<uint8_t>(1 << d);
         if (!(bits & bit)) continue;
-        const int32_t neighbour = zones.rootOf(pixel + zones.offsets[d]);
+        const int32_t neighbour = zones.findRoot(pixel + zones.offsets[d]);
         if (neighbours.contains(nodes, neighbour)) {
             bits &= static_cast<uint8_t>(~bit);
             continue;
@@ -65,7 +65,7 @@ struct Targets {
 // Joins zone other into zone root: root's link counts both areas, other's
 // root links to root, and the boundary list becomes root's list followed by
 // other's.
-void joinZones(const ZonePlane& zones, int32_t root, int32_t other) {
+void joinZones(ZonePlane& zones, int32_t root, int32_t other) {
     ZoneNode* node = zones.nodes;
     node[root].link += node[other].link;
     node[other].link = root;
@@ -85,7 +85,7 @@ void joinZones(const ZonePlane& zones, int32_t root, int32_t other) {
 
 }  // namespace
 
-int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours) {
+int32_t mergeZone(ZonePlane& zones, int32_t zone, NeighbourSet& neighbours) {
     ZoneNode* nodes = zones.nodes;
     const int value = nodes[zone].value;
     Targets lower(-1), higher(256);
@@ -102,7 +102,7 @@ int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours
         });
     };
 
-    const bool stopEarly = zones.neighboursDiffer();
+    const bool stopEarly = !zones.equalNeighboursLeft;
     auto neither = [&] { return lower.count && higher.count && lower.value != value; };
 
     scan(zone);  // the root stays first whatever its bits
@@ -130,7 +130,7 @@ int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours
     if (lower.count == 0 && higher.count == 0) return 0;             // no neighbour: the whole plane
     if (neither()) return 0;  // neither minimum nor maximum
     const Targets& targets = lower.count == 0 ? higher : lower;
-    if (targets.left) zones.noteEqualNeighboursLeft();
+    if (targets.left) zones.equalNeighboursLeft = true;
 
     int32_t root = zone;
     for (int i = 0; i < targets.count; ++i) {

@@ -43,7 +43,7 @@ void flattenBorderPixel(const PackedPlane<uint8_t>& plane, int32_t row, int32_t 
 }  // namespace
 
 void removeSinglePixelExtrema(uint8_t* plane, uint8_t kind, int32_t columns, int32_t rows) {
-    const Flattener flatten{kind != kKindDark, kind != kKindLight};
+    const Flattener flatten{removesLight(kind), removesDark(kind)};
     const PackedPlane<uint8_t> samples{plane, columns, rows};
     for (int32_t row = 0; row < rows; ++row) {
         const bool interiorRow = row > 0 && row + 1 < rows;

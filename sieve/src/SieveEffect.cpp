@@ -7,9 +7,9 @@ SieveEffect::SieveEffect(const EffectDescription& description, int32_t width, in
     bindParameters({mode, kind, smallKind, area, smallArea}, maxArea);
 }
 
-SieveEffect::Areas SieveEffect::areasForRun(bool preview, const PreviewInfo* previewInfo) const {
-    if (!preview || !previewInfo) return {area, smallArea};
-    return {areaForPreview(area, previewInfo->scale), areaForPreview(smallArea, previewInfo->scale)};
+SieveSettings SieveEffect::settingsForRun(bool preview, const PreviewInfo* previewInfo) const {
+    if (!preview || !previewInfo) return settingsWith(area, smallArea);
+    return settingsWith(areaForPreview(area, previewInfo->scale), areaForPreview(smallArea, previewInfo->scale));
 }
 
 }  // namespace kivo::sieve

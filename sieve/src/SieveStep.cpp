@@ -18,7 +18,7 @@ struct ListWalk {
     int32_t write = 0;
 
     bool done() const { return read >= list.count; }
-    void visit(const ZonePlane& zones, NeighbourSet& neighbours, int32_t area) {
+    void visit(ZonePlane& zones, NeighbourSet& neighbours, int32_t area) {
         // The entries are known ahead: load their nodes early, most visits only read them.
         if (read + kPrefetchAhead < list.count) __builtin_prefetch(zones.nodes + list.roots[read + kPrefetchAhead]);
         const int32_t zone = list.roots[read++];
@@ -28,7 +28,7 @@ struct ListWalk {
         if (size <= area) {
             size = mergeZone(zones, zone, neighbours);
             if (size == 0) return;
-            kept = zones.rootOf(zone);
+            kept = zones.findRoot(zone);
         }
         list.roots[write++] = kept;
         list.lowerMinArea(size);
@@ -38,10 +38,10 @@ struct ListWalk {
 
 }  // namespace
 
-void sieveStep(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
+void sieveStep(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
                int32_t area, uint8_t kind) {
-    const bool walkMinima = kind != kKindLight && minima.minArea == area;
-    const bool walkMaxima = kind != kKindDark && maxima.minArea == area;
+    const bool walkMinima = removesDark(kind) && minima.minArea == area;
+    const bool walkMaxima = removesLight(kind) && maxima.minArea == area;
     if (walkMinima) minima.minArea = 0;
     if (walkMaxima) maxima.minArea = 0;
     ListWalk low{minima}, high{maxima};

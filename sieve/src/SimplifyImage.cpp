@@ -20,13 +20,10 @@ int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap
     uint8_t* working = buffers.workingPlane();
     ZonePlane zones = buffers.zonePlane();
     extractPlane(source, working, plane);
-    uint8_t classifyKind = kKindDark;  // no single-pixel shortcut without the pre-pass
-    if (s.smallArea >= 1) {
-        removeSinglePixelExtrema(working, s.smallKind, zones.columns, zones.rows);
-        classifyKind = s.smallKind;
-    }
+    const bool prePass = s.smallArea >= 1;
+    if (prePass) removeSinglePixelExtrema(working, s.smallKind, zones.columns, zones.rows);
     buildZones(zones, working);
-    if (int16_t error = classifyZones(zones, buffers.minima, buffers.maxima, classifyKind))
+    if (int16_t error = classifyZones(zones, buffers.minima, buffers.maxima, prePass && s.smallKind == kKindBoth))
         return error;
 
     auto pass = [&](int32_t limit, uint8_t kind) {
@@ -87,14 +84,13 @@ int16_t runSieve(const PixelMap& source, const PixelMap& destination, const Siev
     return 0;
 }
 
-int16_t simplifyImage(const PixelMap& source, const PixelMap& destination, const FilterRecord* host,
-                      bool showProgress, bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area,
-                      int32_t smallArea) {
+int16_t simplifyImage(const PixelMap& source, const PixelMap& destination, const SieveSettings& settings,
+                      const SieveHost& host) {
     const int32_t planes = colourPlaneCount(source.imageMode, 0);
     if (planes == 0) return kResultUnsupportedMode;
     SieveRun run;
-    run.settings = SieveSettings{mode, kind, smallKind, area, smallArea};
-    run.host = SieveHost{host, showProgress, abortable};
+    run.settings = settings;
+    run.host = host;
     run.firstPlane = 0;
     run.planeCount = planes;
     run.copyOtherPlanes = true;

@@ -4,10 +4,15 @@
 
 namespace kivo::sieve {
 
-ToneAreas ToneEffect::areasForRun(const FilterRecord* record, bool preview, const PreviewInfo* previewInfo) const {
-    if (!preview || !previewInfo) return ToneAreas{area, smallArea};
-    return ToneAreas{scalePreviewArea(area, maxArea, record, *previewInfo),
-                     scalePreviewArea(smallArea, maxArea, record, *previewInfo)};
+SieveSettings ToneEffect::toneSettingsForRun(const FilterRecord* record, bool preview,
+                                            const PreviewInfo* previewInfo) const {
+    SieveSettings settings = settingsWith(area, smallArea);
+    settings.smallKind = kind;
+    if (preview && previewInfo) {
+        settings.area = scalePreviewArea(area, maxArea, record, *previewInfo);
+        settings.smallArea = scalePreviewArea(smallArea, maxArea, record, *previewInfo);
+    }
+    return settings;
 }
 
 uint8_t letterOfItem(const KindTable& table, int32_t item) {

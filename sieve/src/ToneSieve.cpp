@@ -11,13 +11,12 @@ int32_t colourPlanesPresent(const PixelMap& map) {
     return std::min(colourPlaneCount(map.imageMode, 0), std::max(map.pixelStride, 0));
 }
 
-int16_t toneSieve(const PixelMap& source, const PixelMap& destination, const FilterRecord* host, bool showProgress,
-                  bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area, int32_t smallArea,
-                  int16_t plane, BandWriter bandWriter) {
+int16_t toneSieve(const PixelMap& source, const PixelMap& destination, const SieveSettings& settings,
+                  const SieveHost& host, int16_t plane, BandWriter bandWriter) {
     if (plane < 0 || plane >= colourPlanesPresent(source)) return kResultUnsupportedMode;
     SieveRun run;
-    run.settings = SieveSettings{mode, kind, smallKind, area, smallArea};
-    run.host = SieveHost{host, showProgress, abortable};
+    run.settings = settings;
+    run.host = host;
     run.firstPlane = plane;
     run.planeCount = 1;
     run.copyOtherPlanes = false;

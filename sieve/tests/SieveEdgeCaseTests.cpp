@@ -110,7 +110,7 @@ TEST(SieveEdgeCases, PlanesAfterTheColourPlanesAreCopied) {
     TestImage source(4, 5, 4), destination(4, 5, 4);
     for (size_t i = 0; i < source.bytes.size(); ++i) source.bytes[i] = static_cast<uint8_t>(i * 37);
     PixelMap in = source.map(kModeRGB), out = destination.map(kModeRGB);
-    ASSERT_EQ(sieve::simplifyImage(in, out, nullptr, false, false, 'l', 'm', 'm', 3, 0), 0);
+    ASSERT_EQ(sieve::simplifyImage(in, out, {'l', 'm', 'm', 3, 0}, {}), 0);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c) EXPECT_EQ(destination.at(r, c, 3), source.at(r, c, 3));
 }

@@ -52,19 +52,20 @@ TEST(SieveReference, LargerRandomPlanesWithLargeAreas) {
     }
 }
 
-// The building blocks up to the first merge: a plane's zones, built and classified.
+// The building blocks up to the first merge: a plane's zones, built and
+// classified with every extremum listed, single-pixel zones too.
 struct ClassifiedZones {
     std::vector<uint8_t> storage;
     sieve::ZonePlane zones;
     sieve::ExtremumList minima, maxima;
     sieve::NeighbourSet neighbours;
 
-    ClassifiedZones(const Plane& plane, int32_t columns, int32_t rows, uint8_t kind)
+    ClassifiedZones(const Plane& plane, int32_t columns, int32_t rows)
         : storage(plane.size() * sieve::ZonePlane::kBytesPerPixel), zones(storage.data(), columns, rows) {
         EXPECT_EQ(minima.allocate(nullptr, 16, columns * rows), 0);
         EXPECT_EQ(maxima.allocate(nullptr, 16, columns * rows), 0);
         sieve::buildZones(zones, plane.data());
-        EXPECT_EQ(sieve::classifyZones(zones, minima, maxima, kind), 0);
+        EXPECT_EQ(sieve::classifyZones(zones, minima, maxima, false), 0);
     }
     ~ClassifiedZones() {
         minima.release();
@@ -86,14 +87,14 @@ TEST(SieveReference, AtMost256TargetsPerMerge) {
     for (int32_t area : {599, 600, 601, 2000, 3000, 4000})
         for (uint8_t kind : {'m', 'c', 'N'}) expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', area, 0});
     // Through the building blocks: the merge joins exactly 256 teeth.
-    ClassifiedZones built(plane, columns, rows, 'c');
+    ClassifiedZones built(plane, columns, rows);
     sieve::ZonePlane& zones = built.zones;
     sieve::NeighbourSet& neighbours = built.neighbours;
     const int32_t line = (rows - 1) * columns;
     ASSERT_EQ(built.minima.count, 1);
     EXPECT_EQ(sieve::mergeZone(zones, line, neighbours), 600 + 256 * 4);
     int joined = 0;
-    for (int32_t c = 0; c < columns; c += 2) joined += zones.rootOf(columns + c) == zones.rootOf(line);
+    for (int32_t c = 0; c < columns; c += 2) joined += zones.findRoot(columns + c) == zones.findRoot(line);
     EXPECT_EQ(joined, 256);
 }
 
@@ -112,16 +113,16 @@ TEST(SieveReference, EqualNeighboursLeftAtTheLimitJoinLater) {
     for (int32_t area : {800, 4000, 10000})
         for (uint8_t kind : {'m', 'c'}) expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', area, 0});
 
-    ClassifiedZones built(plane, columns, rows, 'c');
+    ClassifiedZones built(plane, columns, rows);
     sieve::ZonePlane& zones = built.zones;
     sieve::NeighbourSet& neighbours = built.neighbours;
-    EXPECT_TRUE(zones.neighboursDiffer());
+    EXPECT_FALSE(zones.equalNeighboursLeft);
     const int32_t line = (rows - 1) * columns;
     // The wide tooth and the first 255 narrow ones; the wide tooth becomes the root.
     ASSERT_EQ(sieve::mergeZone(zones, line, neighbours), 800 + 900 + 255 * 8);
-    EXPECT_FALSE(zones.neighboursDiffer());
+    EXPECT_TRUE(zones.equalNeighboursLeft);
     // Its list meets the band and the comb first, then the 95 teeth left.
-    EXPECT_EQ(sieve::mergeZone(zones, zones.rootOf(line), neighbours), 800 + 900 + 350 * 8);
+    EXPECT_EQ(sieve::mergeZone(zones, zones.findRoot(line), neighbours), 800 + 900 + 350 * 8);
 }
 
 // Dots on a grid: the background has tens of thousands of distinct neighbours

@@ -32,8 +32,7 @@ inline std::vector<std::vector<int>> rowsOf(const TestImage& image, int32_t plan
 inline int16_t simplify(TestImage& image, const SieveCase& run, const FilterRecord* host = nullptr,
                         int32_t mode = kModeRGB) {
     PixelMap map = image.map(mode);
-    return sieve::simplifyImage(map, map, host, host != nullptr, host != nullptr, run.mode, run.kind, run.smallKind,
-                                run.area, run.smallArea);
+    return sieve::simplifyImage(map, map, run, sieve::SieveHost{host, host != nullptr, host != nullptr});
 }
 
 inline std::vector<std::vector<int>> sieved(const std::vector<std::vector<int>>& rows, const SieveCase& run) {

@@ -16,6 +16,9 @@ TestImage patternImage(int32_t rows, int32_t columns, int32_t planes) {
     return image;
 }
 
+// A run that reports to the test host and polls its abort test.
+sieve::SieveHost reportingTo(TestHost& host) { return sieve::SieveHost{host.record(), true, true}; }
+
 void writeHalfBand(const PixelMap& destination, const uint8_t* pass1, const uint8_t* pass0, int16_t plane) {
     combineBand(destination, pass1, pass0, plane);
 }
@@ -28,12 +31,12 @@ TEST(ToneSieve, SievesOnePlaneAsSimplifyImageAndTouchesNothingElse) {
         for (int16_t plane : {0, 1, 2}) {
             TestImage simplified = source;
             PixelMap all = simplified.map();
-            ASSERT_EQ(sieve::simplifyImage(all, all, nullptr, false, false, mode, 'm', 'o', 40, 2), 0);
+            ASSERT_EQ(sieve::simplifyImage(all, all, {mode, 'm', 'o', 40, 2}, {}), 0);
 
             TestImage in = source, out(18, 23, 4);
             out.fill(7);
             TestHost host;
-            ASSERT_EQ(sieve::toneSieve(in.map(), out.map(), host.record(), true, true, mode, 'm', 'o', 40, 2, plane,
+            ASSERT_EQ(sieve::toneSieve(in.map(), out.map(), {mode, 'm', 'o', 40, 2}, reportingTo(host), plane,
                                        &writeHalfBand),
                       0);
             TestImage expected(18, 23, 4);
@@ -53,7 +56,7 @@ TEST(ToneSieve, BandModeHandsThePassRenderingsToTheWriter) {
         seenPass1.assign(pass1, pass1 + 15);
     };
     PixelMap map = image.map();
-    ASSERT_EQ(sieve::toneSieve(map, map, nullptr, false, false, 'b', 'm', 'm', 2, 1, 0, capture), 0);
+    ASSERT_EQ(sieve::toneSieve(map, map, {'b', 'm', 'm', 2, 1}, {}, 0, capture), 0);
     // P0: the single-pixel 90 went in the pre-pass; P1: the two 60s followed at area 2.
     EXPECT_EQ(seenPass0, (std::vector<uint8_t>{10, 10, 10, 10, 10, 10, 10, 10, 60, 60, 10, 10, 10, 10, 10}));
     EXPECT_EQ(seenPass1, std::vector<uint8_t>(15, 10));
@@ -73,7 +76,7 @@ TEST(ToneSieve, RefusesPlanesOutsideThePixelsColourPlanes) {
         TestImage image = patternImage(6, 7, c.planes);
         const auto before = image.bytes;
         PixelMap map = image.map(c.imageMode);
-        EXPECT_EQ(sieve::toneSieve(map, map, host.record(), true, true, 'b', 'm', 'm', 10, 0, c.plane,
+        EXPECT_EQ(sieve::toneSieve(map, map, {'b', 'm', 'm', 10, 0}, reportingTo(host), c.plane,
                                    &sieve::writeBrightBand),
                   kResultUnsupportedMode)
             << c.planes << " planes, plane " << c.plane;
@@ -88,7 +91,7 @@ TEST(ToneSieve, CancelAtAnyPollReturns128WithNoBufferLeft) {
         TestHost host;
         TestImage image = patternImage(20, 20, 3);
         PixelMap map = image.map();
-        ASSERT_EQ(sieve::toneSieve(map, map, host.record(), true, true, 'b', 'm', 'm', 50, 2, 1,
+        ASSERT_EQ(sieve::toneSieve(map, map, {'b', 'm', 'm', 50, 2}, reportingTo(host), 1,
                                    &sieve::writeDarkBand),
                   0);
         polls = host.polls();
@@ -99,7 +102,7 @@ TEST(ToneSieve, CancelAtAnyPollReturns128WithNoBufferLeft) {
         host.abortAtPoll(at);
         TestImage image = patternImage(20, 20, 3);
         PixelMap map = image.map();
-        EXPECT_EQ(sieve::toneSieve(map, map, host.record(), true, true, 'b', 'm', 'm', 50, 2, 1,
+        EXPECT_EQ(sieve::toneSieve(map, map, {'b', 'm', 'm', 50, 2}, reportingTo(host), 1,
                                    &sieve::writeDarkBand),
                   kResultCancelled)
             << at;

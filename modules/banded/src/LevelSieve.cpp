@@ -6,16 +6,14 @@ int16_t sieveLevels(sieve::SieveBuffers& buffers, const PixelMap& source, int16_
                     const sieve::SieveHost& host, const LevelPlanes& levels) {
     buffers.runOn(host);
     uint8_t* working = buffers.workingPlane();
-    const sieve::ZonePlane zones = buffers.zonePlane();
+    sieve::ZonePlane zones = buffers.zonePlane();
     extractPlane(source, working, plane);
-    sieve::removeSinglePixelExtrema(working, kKindEveryExtremum, zones.columns, zones.rows);
+    sieve::removeSinglePixelExtrema(working, kKindBoth, zones.columns, zones.rows);
     sieve::buildZones(zones, working);
-    if (int16_t error =
-            sieve::classifyZones(zones, buffers.minima, buffers.maxima, kKindEveryExtremum))
-        return error;
+    if (int16_t error = sieve::classifyZones(zones, buffers.minima, buffers.maxima, false)) return error;
     for (int level = 0; level < kLevels; ++level) {
         if (int16_t error = sieve::runAreaLoop(zones, buffers.minima, buffers.maxima, buffers.neighbours,
-                                               areas[level], kKindEveryExtremum, host))
+                                               areas[level], kKindBoth, host))
             return error;
         sieve::renderZones(zones, levels[level]);
         if (host.aborted()) return kResultCancelled;

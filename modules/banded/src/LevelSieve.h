@@ -14,11 +14,8 @@ inline constexpr int kLevels = 3;
 using LevelAreas = std::array<int32_t, kLevels>;
 using LevelPlanes = std::array<uint8_t*, kLevels>;
 
-// Light and dark extrema alike, smallest area first, like 'm', but without
-// the single-pixel shortcut of 'm' when classifying.
-inline constexpr uint8_t kKindEveryExtremum = 0;
-
-// Sieves plane `plane` of source up to areas[0], areas[1], areas[2] in turn,
+// Sieves light and dark extrema alike, every single-pixel zone classified,
+// plane `plane` of source up to areas[0], areas[1], areas[2] in turn,
 // rendering the zones into levels[i] after the loop has reached areas[i]; each
 // level is the previous one sieved further. The host is polled after every
 // step and every level. Answers 0, −128, −108 or the host's allocate error.

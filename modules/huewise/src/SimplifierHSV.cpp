@@ -9,14 +9,11 @@ namespace {
 constexpr int32_t kHsvPlanes = 3;
 }
 
-int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const FilterRecord* host, bool showProgress,
-                    bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area, int32_t smallArea) {
+int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const sieve::SieveSettings& settings,
+                    const sieve::SieveHost& host) {
     const int32_t planes = colourPlaneCount(source.imageMode, 0);
     if (planes == 0) return kResultUnsupportedMode;
-    auto sieve = [&] {
-        return sieve::simplifyImage(source, destination, host, showProgress, abortable, mode, kind, smallKind, area,
-                                    smallArea);
-    };
+    auto sieve = [&] { return sieve::simplifyImage(source, destination, settings, host); };
     if (planes < kHsvPlanes) return sieve();
     convertToHsv(source);
     const int16_t result = sieve();
@@ -29,8 +26,8 @@ int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const F
 // preview scale.
 int16_t SimplifierHSV::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                                const PreviewInfo* previewInfo, int32_t) {
-    const auto [mainArea, putBackArea] = areasForRun(preview, previewInfo);
-    return simplifyHSV(*source, *destination, record, true, true, mode, kind, smallKind, mainArea, putBackArea);
+    return simplifyHSV(*source, *destination, settingsForRun(preview, previewInfo),
+                       sieve::SieveHost{record, true, true});
 }
 
 }  // namespace kivo::huewise

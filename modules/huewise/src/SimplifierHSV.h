@@ -3,6 +3,7 @@
 // value keeps hue edges, sieving hue and saturation flattens colour blotches.
 #pragma once
 
+#include "kivo/sieve/Sieve.h"
 #include "kivo/sieve/SimplifierPanel.h"
 
 namespace kivo::huewise {
@@ -13,8 +14,8 @@ inline constexpr EffectDescription kSimplifierHsv = describeEffect("Simplifier H
 // simplifyImage in HSV: the round trip runs whatever the sieve answers (so
 // even when it changes nothing). Images with fewer than three colour planes
 // have no hue or saturation: their planes are sieved as they are.
-int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const FilterRecord* host, bool showProgress,
-                    bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area, int32_t smallArea);
+int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const sieve::SieveSettings& settings,
+                    const sieve::SieveHost& host);
 
 class SimplifierHSV : public sieve::SimplifierPanelEffect {
 public:

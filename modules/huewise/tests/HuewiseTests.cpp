@@ -81,7 +81,7 @@ TEST_F(HuewiseModule, SievesTheHsvPlanesAsSimplifierTwo) {
     ASSERT_EQ(run(image, host), 0);
     PixelMap map = expected.map();
     huewise::convertToHsv(map);
-    ASSERT_EQ(sieve::simplifyImage(map, map, nullptr, false, false, 's', 'm', 'm', 30, 2), 0);
+    ASSERT_EQ(sieve::simplifyImage(map, map, {'s', 'm', 'm', 30, 2}, {}), 0);
     huewise::convertToRgb(map);
     EXPECT_EQ(image.bytes, expected.bytes);
     EXPECT_EQ(host.outstandingBuffers(), 0);
@@ -95,7 +95,7 @@ TEST_F(HuewiseModule, OnePlaneImagesAreSievedAsTheyAre) {
     expected = image;
     ASSERT_EQ(run(image, host, false, 1.0, kModeGreyScale), 0);
     PixelMap map = expected.map(kModeGreyScale);
-    ASSERT_EQ(sieve::simplifyImage(map, map, nullptr, false, false, 'l', 'm', 'm', 6, 0), 0);
+    ASSERT_EQ(sieve::simplifyImage(map, map, {'l', 'm', 'm', 6, 0}, {}), 0);
     EXPECT_EQ(image.bytes, expected.bytes);
 }
 

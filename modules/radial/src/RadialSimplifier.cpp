@@ -30,8 +30,8 @@ int16_t RadialSimplifier::process(FilterRecord* record, PixelMap* source, PixelM
                       [&](int32_t plane, int32_t worker, const sieve::SieveHost& host) -> int16_t {
                           sieve::SieveRun ringRun;
                           for (int ring = 1; ring < kRings; ++ring) {
-                              ringRun.settings = {mode, kind, smallKind, static_cast<int32_t>(ring * step),
-                                                  static_cast<int32_t>(ring * smallStep)};
+                              ringRun.settings = settingsWith(static_cast<int32_t>(ring * step),
+                                                              static_cast<int32_t>(ring * smallStep));
                               if (int16_t error = sieve::sievePlane(workers.buffers[static_cast<size_t>(worker)],
                                                                     work, work, ringRun, host,
                                                                     static_cast<int16_t>(plane)))

@@ -8,10 +8,9 @@ namespace kivo::simplify {
 // this call only.
 int16_t Simplifier::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                             const PreviewInfo* previewInfo, int32_t) {
-    const auto [mainArea, putBackArea] = areasForRun(preview, previewInfo);
-    if (mainArea < kSmallestArea) return 0;
-    return sieve::simplifyImage(*source, *destination, record, true, true, mode, kind, smallKind, mainArea,
-                                putBackArea);
+    const sieve::SieveSettings settings = settingsForRun(preview, previewInfo);
+    if (settings.area < kSmallestArea) return 0;
+    return sieve::simplifyImage(*source, *destination, settings, sieve::SieveHost{record, true, true});
 }
 
 }  // namespace kivo::simplify

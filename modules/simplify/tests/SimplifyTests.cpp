@@ -81,7 +81,7 @@ TEST_F(SimplifyModule, FinalRenderIsTheSieveOfTheStoredParameters) {
     TestImage image = spottedImage(), expected = image;
     ASSERT_EQ(run(*two, image, host), 0);
     PixelMap map = expected.map();
-    ASSERT_EQ(sieve::simplifyImage(map, map, nullptr, false, false, 's', 'm', 'o', 12, 3), 0);
+    ASSERT_EQ(sieve::simplifyImage(map, map, {'s', 'm', 'o', 12, 3}, {}), 0);
     EXPECT_EQ(image.bytes, expected.bytes);
     EXPECT_NE(image.bytes, spottedImage().bytes);
     EXPECT_EQ(host.outstandingBuffers(), 0);

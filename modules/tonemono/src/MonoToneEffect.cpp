@@ -9,10 +9,10 @@ namespace kivo::tonemono {
 // cancelled or failed run may leave the image partly converted.
 int16_t MonoToneEffect::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                                 const PreviewInfo* previewInfo, int32_t) {
-    const sieve::ToneAreas areas = areasForRun(record, preview, previewInfo);
+    const sieve::SieveSettings settings = toneSettingsForRun(record, preview, previewInfo);
     lumaToAllPlanes(*source);
-    const int16_t result = sieve::toneSieve(*source, *destination, record, true, true, mode, kind, kind, areas.area,
-                                            areas.smallArea, 0, bandWriter_);
+    const int16_t result =
+        sieve::toneSieve(*source, *destination, settings, sieve::SieveHost{record, true, true}, 0, bandWriter_);
     copyPlaneZero(*destination);
     return result;
 }

@@ -32,7 +32,7 @@ HighlightsColour::HighlightsColour(int32_t width, int32_t height, int32_t flags)
 // sieve got.
 int16_t HighlightsColour::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                                   const PreviewInfo* previewInfo, int32_t) {
-    const sieve::ToneAreas areas = areasForRun(record, preview, previewInfo);
+    const sieve::SieveSettings settings = toneSettingsForRun(record, preview, previewInfo);
     const int32_t planes = sieve::colourPlanesPresent(*source);
     if (planes == 0) return kResultUnsupportedMode;
     if (planes < kRgbPlanes) {
@@ -45,7 +45,7 @@ int16_t HighlightsColour::process(FilterRecord* record, PixelMap* source, PixelM
     toHsvPlanes(*source, hsv);
     const int32_t runGain = gain;
     const int16_t result = sieve::toneSieve(
-        hsv, hsv, record, true, true, mode, kind, kind, areas.area, areas.smallArea, kSaturationPlane,
+        hsv, hsv, settings, sieve::SieveHost{record, true, true}, kSaturationPlane,
         [runGain](const PixelMap& map, const uint8_t* pass1, const uint8_t* pass0, int16_t plane) {
             sieve::writeGainBand(map, pass1, pass0, plane, runGain);
         });

@@ -17,7 +17,6 @@ struct ModeRadio {
 constexpr ModeRadio kModeRadios[] = {
     {kSquashRadio, kModeSinglePass}, {kSpotblackRadio, kModeBand}, {kSpotoffRadio, kModeSmallBack}};
 
-bool twoPass(uint8_t mode) { return mode == kModeBand || mode == kModeSmallBack; }
 
 }  // namespace
 
@@ -32,7 +31,7 @@ void SimplifierPanelEffect::showMode() {
     for (const ModeRadio& entry : kModeRadios)
         if (entry.mode == mode) checked = entry.radio;
     ui::checkRadioButton(panel, kSquashRadio, kSpotoffRadio, checked);
-    const bool both = twoPass(mode);
+    const bool both = isTwoPassMode(mode);
     for (int32_t id : kSmallAreaControls) ui::enableWindow(ui::getDialogItem(panel, id), both);
     ui::setDialogItemText(panel, kMainAreaGroup, both ? captions_.mainArea : "Remove");
     ui::setDialogItemText(panel, kSmallAreaGroup, both ? captions_.smallArea : "");

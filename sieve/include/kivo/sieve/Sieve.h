@@ -14,6 +14,7 @@
 
 #include "kivo/framework/Workers.h"
 #include "kivo/pluginapi/PluginApi.h"
+#include "kivo/sieve/SieveSettings.h"
 #include "kivo/sieve/Zones.h"
 
 namespace kivo::sieve {
@@ -30,29 +31,32 @@ void removeSinglePixelExtrema(uint8_t* plane, uint8_t kind, int32_t columns, int
 // list in the order a breadth-first flood from the root finds its pixels
 // (looking left, right, up, down), edge bits towards every other value. Each
 // root's link is minus its area; every other pixel's link names its root.
-void buildZones(const ZonePlane& zones, const uint8_t* plane);
+// Clears the plane's equalNeighboursLeft.
+void buildZones(ZonePlane& zones, const uint8_t* plane);
 
 // Builds each zone's boundary list and fills the extremum lists in root order:
-// a zone with only higher neighbours is a minimum, only lower a maximum. With
-// kind 'm' single-pixel zones are skipped (the 'm' pre-pass has removed every
-// single-pixel extremum). Answers 0 or a list's allocation error.
-int16_t classifyZones(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, uint8_t kind);
+// a zone with only higher neighbours is a minimum, only lower a maximum.
+// skipSinglePixelZones leaves every zone of one pixel unlisted, alone in its
+// boundary list: the shortcut after a pre-pass of kind 'm', which has removed
+// the single-pixel extrema. Answers 0 or a list's allocation error.
+int16_t classifyZones(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, bool skipSinglePixelZones);
 
 // Merges the zone rooted at zone with all its neighbours of the nearest value
 // on the side it is an extremum of (at most 256 of them); answers the area of
 // the union, or 0 when the zone has strictly lower and strictly higher
 // neighbours. The zone moves the way its actual neighbours say, whichever list
 // named it.
-int32_t mergeZone(const ZonePlane& zones, int32_t zone, NeighbourSet& neighbours);
+int32_t mergeZone(ZonePlane& zones, int32_t zone, NeighbourSet& neighbours);
 
 // One step of the area loop at area a with kind k: walks the taking-part lists
 // alternately, merging every listed zone of area at most a.
-void sieveStep(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
+void sieveStep(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
                int32_t area, uint8_t kind);
 
-// Every pixel gets the value of its zone's root.
-void renderZones(const ZonePlane& zones, uint8_t* plane);
-void renderZones(const ZonePlane& zones, const PixelMap& destination, int16_t plane);
+// Every pixel gets the value of its zone's root (the lookups halve the
+// paths they follow).
+void renderZones(ZonePlane& zones, uint8_t* plane);
+void renderZones(ZonePlane& zones, const PixelMap& destination, int16_t plane);
 
 // How the area loop reports progress and polls the host's abort test.
 using SieveHost = RunHost;
@@ -62,22 +66,10 @@ using SieveHost = RunHost;
 // smaller of the non-zero ones) until that area is above limit or the lists are
 // exhausted. Reports progress (a, limit) and polls the abort test after every
 // step, then reports (1, 1). Answers 0, or −128 when cancelled.
-int16_t runAreaLoop(const ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
+int16_t runAreaLoop(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
                     int32_t limit, uint8_t kind, const SieveHost& host);
 
 // ---- Drivers ----
-
-// What one sieve run computes; the letters as in the settings text.
-struct SieveSettings {
-    uint8_t mode = kModeSinglePass;  // 'l', 's' or 'b'; any other letter runs as 'l'
-    uint8_t kind = kKindBoth;        // main pass
-    uint8_t smallKind = kKindBoth;   // small pass and single-pixel pre-pass
-    int32_t area = 0;                // main pass limit
-    int32_t smallArea = 0;           // small pass limit; ≥ 1 switches the pre-pass on
-};
-
-// Modes 's' and 'b' run two passes; every other letter runs as 'l'.
-inline bool isTwoPassMode(uint8_t mode) { return mode == kModeSmallBack || mode == kModeBand; }
 
 // Writes plane `plane` of destination from the pass-1 and pass-0 renderings
 // in mode 'b'.
@@ -108,8 +100,7 @@ int16_t runSieve(const PixelMap& source, const PixelMap& destination, const Siev
 
 // The simplifiers' entry point: every colour plane of the image mode (−30101 when it
 // has none), the other planes copied through.
-int16_t simplifyImage(const PixelMap& source, const PixelMap& destination, const FilterRecord* host,
-                      bool showProgress, bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area,
-                      int32_t smallArea);
+int16_t simplifyImage(const PixelMap& source, const PixelMap& destination, const SieveSettings& settings,
+                      const SieveHost& host);
 
 }  // namespace kivo::sieve

@@ -10,7 +10,7 @@
 
 #include "kivo/framework/AreaScale.h"
 #include "kivo/framework/Effect.h"
-#include "kivo/sieve/Zones.h"
+#include "kivo/sieve/SieveSettings.h"
 
 namespace kivo::sieve {
 
@@ -20,12 +20,13 @@ inline constexpr size_t kSmallAreaParameter = 4;
 
 class SieveEffect : public Effect {
 public:
-    struct Areas {
-        int32_t area, smallArea;
-    };
-    // The areas of one process call: the stored ones, or in the preview both
-    // scaled by the square of the preview scale.
-    Areas areasForRun(bool preview, const PreviewInfo* previewInfo) const;
+    // The stored letters with the areas of one run.
+    SieveSettings settingsWith(int32_t runArea, int32_t runSmallArea) const {
+        return SieveSettings{mode, kind, smallKind, runArea, runSmallArea};
+    }
+    // The settings of one process call: the stored ones, or in the preview
+    // both areas scaled by the square of the preview scale.
+    SieveSettings settingsForRun(bool preview, const PreviewInfo* previewInfo) const;
 
     uint8_t mode;
     uint8_t kind;

@@ -22,9 +22,8 @@ int32_t colourPlanesPresent(const PixelMap& map);
 // written (by bandWriter in mode 'b'), every other byte is left as it is.
 // Answers 0, −108, −128, the host's allocate error, or −30101 when the image
 // mode has no colour planes or `plane` is not one of the pixel's colour planes.
-int16_t toneSieve(const PixelMap& source, const PixelMap& destination, const FilterRecord* host, bool showProgress,
-                  bool abortable, uint8_t mode, uint8_t kind, uint8_t smallKind, int32_t area, int32_t smallArea,
-                  int16_t plane, BandWriter bandWriter);
+int16_t toneSieve(const PixelMap& source, const PixelMap& destination, const SieveSettings& settings,
+                  const SieveHost& host, int16_t plane, BandWriter bandWriter);
 
 // Dark details black on white: 255 where P1 did not rise above P0, falling
 // toward 0 in proportion to the deepest such rise in the plane.

@@ -9,17 +9,14 @@
 
 namespace kivo::sieve {
 
-// The two areas of one run: as stored, or scaled for a preview.
-struct ToneAreas {
-    int32_t area;
-    int32_t smallArea;
-};
-
 class ToneEffect : public SieveEffect {
 protected:
     using SieveEffect::SieveEffect;
 
-    ToneAreas areasForRun(const FilterRecord* record, bool preview, const PreviewInfo* previewInfo) const;
+    // The settings of one run: both passes and the pre-pass sieve the kind,
+    // with the areas as stored or, in the preview, the same shares of the
+    // image scaled by the square of the preview scale.
+    SieveSettings toneSettingsForRun(const FilterRecord* record, bool preview, const PreviewInfo* previewInfo) const;
 };
 
 // The letters of a kind combo. Reading item i gives readLetters[i] ('m' past

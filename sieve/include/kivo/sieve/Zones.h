@@ -20,20 +20,6 @@ enum EdgeBit : uint8_t { kEdgeLeft = 1, kEdgeRight = 2, kEdgeUp = 4, kEdgeDown =
 inline constexpr uint8_t kEdgeBits = 0x0F;
 inline constexpr int kDirections = 4;
 
-// Spare bit of the first node's edges, for the whole plane: set once a merge
-// has left zones of equal value side by side (see ZonePlane::neighboursDiffer).
-inline constexpr uint8_t kEqualNeighboursLeft = 0x40;
-
-// Filter kinds and modes, as their letters (the settings text stores the codes).
-inline constexpr uint8_t kKindBoth = 'm';         // light and dark
-inline constexpr uint8_t kKindLight = 'o';        // light details only (opening-like)
-inline constexpr uint8_t kKindDark = 'c';         // dark details only (closing-like)
-inline constexpr uint8_t kKindLightDark = 'M';    // light then dark at each area
-inline constexpr uint8_t kKindDarkLight = 'N';    // dark then light at each area
-inline constexpr uint8_t kModeSinglePass = 'l';
-inline constexpr uint8_t kModeSmallBack = 's';    // small details put back
-inline constexpr uint8_t kModeBand = 'b';         // the band between the two areas
-
 // The zone data of one plane: one node of 12 bytes per pixel, indexed by
 // pixel (index = row × columns + column). The scans are bound by memory
 // latency, so everything a scan reads of a pixel sits in one node: the pixel's
@@ -56,8 +42,7 @@ inline constexpr uint8_t kModeBand = 'b';         // the band between the two ar
 //   value   the grey level; meaningful at a zone's root.
 //   edges   low four bits the EdgeBit directions to another zone; while a
 //           merge runs, bit 7 of a root marks its zone as a member of the
-//           neighbour set. Bit 6 of the first node is the plane's
-//           kEqualNeighboursLeft.
+//           neighbour set.
 struct ZoneNode {
     int32_t link;
     int32_t next;
@@ -70,6 +55,12 @@ struct ZonePlane {
     int32_t columns = 0;
     int32_t rows = 0;
     int32_t offsets[kDirections] = {};  // in edge-bit order: left, right, up, down
+    // Whether a merge has left zones of equal value side by side. Zone
+    // building makes zones maximal, and a merge joins every neighbour of the
+    // value it moves to, so every two neighbouring zones differ in value
+    // until a merge leaves equal neighbours behind at its limit of targets;
+    // zone building clears it.
+    bool equalNeighboursLeft = false;
 
     static constexpr size_t kBytesPerPixel = sizeof(ZoneNode);
 
@@ -80,8 +71,9 @@ struct ZonePlane {
           offsets{-1, 1, -planeColumns, planeColumns} {}
     int32_t pixels() const { return columns * rows; }
     bool isRoot(int32_t pixel) const { return nodes[pixel].link < 0; }
-    // Follows the links to the root, halving the path on the way.
-    int32_t rootOf(int32_t pixel) const {
+    // Follows the links to the root and halves the path on the way: every
+    // lookup rewrites the links it passes, so that later ones are shorter.
+    int32_t findRoot(int32_t pixel) {
         while (nodes[pixel].link >= 0) {
             const int32_t parent = nodes[pixel].link;
             const int32_t grandparent = nodes[parent].link;
@@ -92,12 +84,6 @@ struct ZonePlane {
         return pixel;
     }
     int32_t areaOf(int32_t root) const { return -nodes[root].link; }
-    // Whether every two neighbouring zones differ in value. Zone building
-    // makes zones maximal, and a merge joins every neighbour of the value it
-    // moves to, so this holds until a merge leaves equal neighbours behind
-    // at its limit of targets; zone building clears the record.
-    bool neighboursDiffer() const { return !(nodes[0].edges & kEqualNeighboursLeft); }
-    void noteEqualNeighboursLeft() const { nodes[0].edges |= kEqualNeighboursLeft; }
     // Starts loading what the neighbour scan of pixel reads first: its node
     // and the nodes above and below it (left and right share the cache line).
     void prefetchScan(int32_t pixel) const {

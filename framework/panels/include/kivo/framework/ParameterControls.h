@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kivo/framework/Effect.h"
+#include "kivo/framework/FilterKinds.h"
 #include "kivo/ui/Window.h"
 
 namespace kivo {
@@ -48,10 +49,6 @@ inline constexpr uint32_t kRefreshDelay = 400;
 inline constexpr size_t kEditTextLimit = 19;
 // A linear binding's thumb moves in steps of this many values.
 inline constexpr int32_t kLinearThumbStep = 4;
-
-inline constexpr uint8_t kKindBoth = 'm';
-inline constexpr uint8_t kKindLight = 'o';
-inline constexpr uint8_t kKindDark = 'c';
 
 // The value the trackbar's position stands for.
 int32_t sliderValue(const ParameterPanel& panel, int32_t trackbarId);

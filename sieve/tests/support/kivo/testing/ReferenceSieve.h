@@ -8,15 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "kivo/sieve/SieveSettings.h"
+
 namespace kivo::testing {
 
-struct ReferenceSettings {
-    uint8_t mode = 'l';
-    uint8_t kind = 'm';
-    uint8_t smallKind = 'm';
-    int32_t area = 0;
-    int32_t smallArea = 0;
-};
+using ReferenceSettings = sieve::SieveSettings;
 
 // One packed plane of columns × rows, sieved as simplifyImage sieves each plane.
 std::vector<uint8_t> referenceSieve(std::vector<uint8_t> plane, int32_t columns, int32_t rows,

@@ -12,9 +12,7 @@ Plane sieveOnePlane(const Plane& plane, int32_t columns, int32_t rows, const Ref
     TestImage image(rows, columns, 1);
     image.setPlane(0, plane);
     PixelMap map = image.map(kModeGreyScale);
-    EXPECT_EQ(sieve::simplifyImage(map, map, host, false, false, run.mode, run.kind, run.smallKind, run.area,
-                                   run.smallArea),
-              0);
+    EXPECT_EQ(sieve::simplifyImage(map, map, run, sieve::SieveHost{host}), 0);
     return image.plane(0);
 }
 

@@ -1,24 +1,14 @@
-// Hue, saturation and value in three 8-bit planes:
-//   plane 0  hue h in degrees, 0 ≤ h < 360, as truncate(h × 255 / 360)
-//   plane 1  saturation 0 … 1, as truncate(s × 255)
-//   plane 2  value 0 … 1, as truncate(v × 255)
-// The conversions are computed in double precision in the order written, so
-// that every run gives the same bytes.
+// The HSV planes of Simplifier HSV: planes 0, 1 and 2 hold hue, saturation
+// and value as kivo/framework/HsvColour.h lays them out, the red, green and
+// blue bytes divided by 255 on the way there.
 #pragma once
 
-#include <cstdint>
-
+#include "kivo/framework/HsvColour.h"
 #include "kivo/pluginapi/PluginApi.h"
 
 namespace kivo::huewise {
 
-struct Triple {
-    uint8_t first, second, third;
-    bool operator==(const Triple&) const = default;
-};
-
-Triple rgbToHsv(Triple rgb);
-Triple hsvToRgb(Triple hsv);
+ColourTriple rgbToHsv(ColourTriple rgb);
 
 // Planes 0, 1 and 2 of every pixel of the map, in place.
 void convertToHsv(const PixelMap& map);

@@ -11,21 +11,19 @@
 namespace kivo::testing {
 namespace {
 
-using huewise::Triple;
-
 TEST(HsvConversion, PrimariesAndGreys) {
     struct Case {
-        Triple rgb, hsv;
+        ColourTriple rgb, hsv;
     };
     for (const Case& c : {Case{{255, 0, 0}, {0, 255, 255}}, Case{{0, 0, 255}, {170, 255, 255}},
                           Case{{0, 255, 0}, {85, 255, 255}}, Case{{0, 0, 0}, {0, 0, 0}}}) {
         EXPECT_EQ(huewise::rgbToHsv(c.rgb), c.hsv);
-        EXPECT_EQ(huewise::hsvToRgb(c.hsv), c.rgb);
+        EXPECT_EQ(hsvToRgb(c.hsv), c.rgb);
     }
     for (int k = 0; k < 256; ++k) {
-        const Triple grey{uint8_t(k), uint8_t(k), uint8_t(k)};
-        EXPECT_EQ(huewise::rgbToHsv(grey), (Triple{0, 0, uint8_t(k)}));
-        EXPECT_EQ(huewise::hsvToRgb(huewise::rgbToHsv(grey)), grey);
+        const ColourTriple grey{uint8_t(k), uint8_t(k), uint8_t(k)};
+        EXPECT_EQ(huewise::rgbToHsv(grey), (ColourTriple{0, 0, uint8_t(k)}));
+        EXPECT_EQ(hsvToRgb(huewise::rgbToHsv(grey)), grey);
     }
 }
 

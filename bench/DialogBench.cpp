@@ -28,6 +28,7 @@
 #include "InstallFolder.h"
 #include "document/Document.h"
 #include "images/ImageFile.h"
+#include "kivo/framework/MapLayout.h"
 #include "kivo/resources/Resources.h"
 #include "kivo/testing/LoadedModule.h"
 #include "kivo/ui/Automation.h"
@@ -205,8 +206,10 @@ ControllerFigures timeController(Document& document, const Rect16& box, int32_t 
     record.imageMode = document.imageMode;
     record.bufferProcs = kivo::hostapp::hostBufferProcs();
     auto mapOf = [&](uint8_t* data, int32_t rows, int32_t columns) {
-        return PixelMap{1, 0, 0, rows, columns, document.imageMode, columns * document.planes, document.planes, 1,
-                        data, nullptr, nullptr, 0, 0};
+        return kivo::pixelMapOver(data, kivo::MapLayout{.rows = rows, .columns = columns,
+                                                        .imageMode = document.imageMode,
+                                                        .pixelStride = document.planes,
+                                                        .rowStride = columns * document.planes});
     };
     const int32_t boxRows = box.bottom - box.top, boxColumns = box.right - box.left;
     std::vector<uint8_t> buffer(size_t(boxRows) * boxColumns * document.planes);

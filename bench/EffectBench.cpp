@@ -32,6 +32,7 @@
 
 #include "InstallFolder.h"
 #include "kivo/framework/Effect.h"
+#include "kivo/framework/MapLayout.h"
 #include "kivo/framework/Workers.h"
 #include "kivo/separable/BlurKernelTable.h"
 
@@ -148,15 +149,9 @@ const Case kCases[] = {
 // The best time of runs of the effect on a fresh copy of the photo each.
 double timeEffectOnce(Effect& effect, const Photo& photo, int32_t runs) {
     std::vector<uint8_t> pixels(photo.rgb.size());
-    PixelMap map{};
-    map.version = 1;
-    map.bottom = photo.height;
-    map.right = photo.width;
-    map.imageMode = kModeRGB;
-    map.rowStride = photo.width * 3;
-    map.pixelStride = 3;
-    map.planeStride = 1;
-    map.data = pixels.data();
+    PixelMap map = kivo::pixelMapOver(pixels.data(), kivo::MapLayout{.rows = photo.height, .columns = photo.width,
+                                                                     .imageMode = kModeRGB, .pixelStride = 3,
+                                                                     .rowStride = photo.width * 3});
     FilterRecord record{};
     double best = INFINITY;
     for (int32_t i = 0; i < runs; ++i) {

@@ -33,6 +33,7 @@
 #include <jpeglib.h>  // after <cstdio>: it needs FILE and size_t
 
 #include "kivo/framework/Effect.h"
+#include "kivo/framework/MapLayout.h"
 #include "kivo/framework/Workers.h"
 #include "kivo/sieve/Sieve.h"
 #include "kivo/testing/LoadedModule.h"
@@ -235,8 +236,9 @@ void printRun(const char* label, uint8_t mode, uint8_t kind, int32_t area, int32
 }
 
 PixelMap rgbMap(const Image& image, std::vector<uint8_t>& pixels) {
-    return PixelMap{1, 0, 0, image.rows, image.columns, kModeRGB, image.columns * 3, 3, 1, pixels.data(),
-                    nullptr, nullptr, 0, 0};
+    return kivo::pixelMapOver(pixels.data(), kivo::MapLayout{.rows = image.rows, .columns = image.columns,
+                                                             .imageMode = kModeRGB, .pixelStride = 3,
+                                                             .rowStride = image.columns * 3});
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "images/ImageFile.h"
+#include "kivo/framework/MapLayout.h"
 #include "kivo/testing/LoadedModule.h"
 #include "kivo/testing/TestHost.h"
 
@@ -91,8 +92,10 @@ int main(int argc, char** argv) {
             host.setImage(photo.height, photo.width);
             kivo::testing::EffectHandle effect = module.create(run.effect, photo.width, photo.height);
             std::vector<uint8_t> pixels = photo.pixels;
-            PixelMap map{1, 0, 0, photo.height, photo.width, photo.imageMode, photo.width * photo.planes,
-                         photo.planes, 1, pixels.data(), nullptr, nullptr, 0, 0};
+            PixelMap map = kivo::pixelMapOver(
+                pixels.data(), kivo::MapLayout{.rows = photo.height, .columns = photo.width,
+                                               .imageMode = photo.imageMode, .pixelStride = photo.planes,
+                                               .rowStride = photo.width * photo.planes});
             const auto start = std::chrono::steady_clock::now();
             result = effect->process(host.record(), &map, &map, false, nullptr, 0);
             best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

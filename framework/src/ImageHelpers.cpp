@@ -1,6 +1,7 @@
 #include "kivo/framework/ImageHelpers.h"
 
 #include "kivo/framework/HostMask.h"
+#include "kivo/framework/MapLayout.h"
 
 #include <cstring>
 
@@ -8,16 +9,7 @@ namespace kivo {
 
 int16_t makeWorkingCopy(const FilterRecord* record, const PixelMap& source, WorkingCopy& working) {
     PixelMap& copy = working.map;
-    copy = PixelMap{};
-    copy.version = 1;
-    copy.top = source.top;
-    copy.left = source.left;
-    copy.bottom = source.bottom;
-    copy.right = source.right;
-    copy.imageMode = source.imageMode;
-    copy.rowStride = source.rowStride;
-    copy.pixelStride = source.pixelStride;
-    copy.planeStride = 1;
+    copy = pixelMapOver(nullptr, layoutOf(source));
     size_t rows = mapRows(source) > 0 ? static_cast<size_t>(mapRows(source)) : 0;
     size_t byteCount = static_cast<size_t>(source.rowStride) * rows;
     if (int16_t error = working.buffer.allocate(record, byteCount)) return error;

@@ -3,21 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "kivo/framework/ImageHelpers.h"
+#include "kivo/framework/MapLayout.h"
 
 namespace kivo {
 namespace {
 
 PixelMap mapOver(std::vector<uint8_t>& bytes, int32_t rows, int32_t columns, int32_t pixelStride, int32_t rowStride) {
-    PixelMap map{};
-    map.version = 1;
-    map.bottom = rows;
-    map.right = columns;
-    map.imageMode = kModeRGB;
-    map.rowStride = rowStride;
-    map.pixelStride = pixelStride;
-    map.planeStride = 1;
-    map.data = bytes.data();
-    return map;
+    return pixelMapOver(bytes.data(), MapLayout{.rows = rows, .columns = columns, .imageMode = kModeRGB,
+                                                .pixelStride = pixelStride, .rowStride = rowStride});
 }
 
 int hostBuffersLive = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kivo/framework/MapLayout.h"
 #include "kivo/testing/LoadedModule.h"
 
 namespace kivo::fuzz {
@@ -110,17 +111,9 @@ std::vector<uint8_t> EffectScenario::selectionMask() const {
 }
 
 PixelMap EffectScenario::map(uint8_t* bytes, uint8_t* selection, PixelMask& mask) const {
-    PixelMap m{};
-    m.version = 1;
-    m.top = preview ? 0 : offsetTop;
-    m.left = preview ? 0 : offsetLeft;
-    m.bottom = m.top + rows;
-    m.right = m.left + columns;
-    m.imageMode = imageMode;
-    m.rowStride = rowStride();
-    m.pixelStride = pixelPlanes();
-    m.planeStride = 1;
-    m.data = bytes;
+    PixelMap m = pixelMapOver(bytes, MapLayout{.rows = rows, .columns = columns, .imageMode = imageMode,
+                                               .pixelStride = pixelPlanes(), .rowStride = rowStride(),
+                                               .top = preview ? 0 : offsetTop, .left = preview ? 0 : offsetLeft});
     mask = PixelMask{};
     if (floatingSelection) {
         mask.data = selection;

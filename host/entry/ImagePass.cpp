@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kivo/framework/HostMask.h"
+#include "kivo/framework/MapLayout.h"
 #include "kivo/framework/PlaneViews.h"
 #include "stack/ApplyStack.h"
 #include "stack/EffectStack.h"
@@ -25,19 +26,12 @@ namespace {
 // A map of one delivered buffer, with the host's mask.
 PixelMap bufferMap(const FilterRecord& record, const Rect16& rect, int32_t loPlane, int32_t hiPlane, void* data,
                    int32_t rowBytes, bool hasTransparency, PixelMask& mask) {
-    PixelMap map{};
-    map.version = 1;
-    map.top = rect.top;
-    map.left = rect.left;
-    map.bottom = rect.bottom;
-    map.right = rect.right;
-    map.imageMode = record.imageMode;
-    map.rowStride = rowBytes;
-    map.pixelStride = hiPlane - loPlane + 1;
-    map.planeStride = 1;
-    map.data = data;
-    map.mask = hostMask(record, data, rowBytes, map.pixelStride, hasTransparency, mask);
-    return map;
+    const int32_t planes = hiPlane - loPlane + 1;
+    return pixelMapOver(data,
+                        MapLayout{.rows = rect.bottom - rect.top, .columns = rect.right - rect.left,
+                                  .imageMode = record.imageMode, .pixelStride = planes, .rowStride = rowBytes,
+                                  .top = rect.top, .left = rect.left},
+                        hostMask(record, data, rowBytes, planes, hasTransparency, mask));
 }
 
 }  // namespace

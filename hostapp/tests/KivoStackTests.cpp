@@ -7,6 +7,7 @@
 
 #include "KivoStackFixture.h"
 #include "kivo/framework/Effect.h"
+#include "kivo/framework/MapLayout.h"
 
 namespace kivo::hostapp::test {
 namespace {
@@ -147,15 +148,10 @@ bool applyFromModule(const std::string& modulePath, const std::string& name, con
                 Effect* effect = entry.factory(document.width, document.height, 0);
                 effect->setSettings(settings);
                 effect->loadSettings();
-                PixelMap map{};
-                map.version = 1;
-                map.bottom = document.height;
-                map.right = document.width;
-                map.imageMode = document.imageMode;
-                map.rowStride = static_cast<int32_t>(document.rowBytes());
-                map.pixelStride = document.planes;
-                map.planeStride = 1;
-                map.data = document.pixels.data();
+                PixelMap map = pixelMapOver(document.pixels.data(),
+                                            MapLayout{.rows = document.height, .columns = document.width,
+                                                      .imageMode = document.imageMode, .pixelStride = document.planes,
+                                                      .rowStride = static_cast<int32_t>(document.rowBytes())});
                 FilterRecord record{};
                 applied = effect->process(&record, &map, &map, false, nullptr, 0) == 0;
                 effect->destroy(1);

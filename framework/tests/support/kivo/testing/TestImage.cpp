@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "kivo/framework/MapLayout.h"
+
 namespace kivo::testing {
 
 TestImage::TestImage(int32_t rows_, int32_t columns_, int32_t planes_, int32_t padding, int32_t imageMode_)
@@ -13,15 +15,9 @@ TestImage::TestImage(int32_t rows_, int32_t columns_, int32_t planes_, int32_t p
       bytes(static_cast<size_t>(rows_ > 0 ? rows_ : 0) * static_cast<size_t>(rowStride)) {}
 
 PixelMap TestImage::map(int32_t mode) {
-    PixelMap m{};
-    m.version = 1;
-    m.top = 0, m.left = 0, m.bottom = rows, m.right = columns;
-    m.imageMode = mode;
-    m.rowStride = rowStride;
-    m.pixelStride = planes;
-    m.planeStride = 1;
-    m.data = bytes.empty() ? nullptr : bytes.data();
-    return m;
+    return pixelMapOver(bytes.empty() ? nullptr : bytes.data(),
+                        MapLayout{.rows = rows, .columns = columns, .imageMode = mode, .pixelStride = planes,
+                                  .rowStride = rowStride});
 }
 
 std::vector<uint8_t> TestImage::plane(int32_t p) const {

@@ -15,14 +15,4 @@ SieveSettings ToneEffect::toneSettingsForRun(const FilterRecord* record, bool pr
     return settings;
 }
 
-uint8_t letterOfItem(const KindTable& table, int32_t item) {
-    if (item < 0 || static_cast<size_t>(item) >= table.readLetters.size()) return kKindBoth;
-    return static_cast<uint8_t>(table.readLetters[static_cast<size_t>(item)]);
-}
-
-int32_t itemOfLetter(const KindTable& table, uint8_t letter) {
-    const size_t at = table.shownLetters.find(static_cast<char>(letter));
-    return at == std::string_view::npos ? letter : static_cast<int32_t>(at);
-}
-
 }  // namespace kivo::sieve

@@ -17,7 +17,6 @@ namespace kivo {
 namespace {
 
 constexpr const char* kKindItems[] = {"Both", "Light", "Dark"};
-constexpr uint8_t kKindLetters[] = {kKindBoth, kKindLight, kKindDark};
 
 template <class Matches>
 const NumericBinding* findNumeric(const ParameterPanel& panel, Matches matches) {
@@ -104,14 +103,11 @@ void setEditText(ui::WindowHandle panel, int32_t editId, int32_t value) {
 }
 
 uint8_t comboLetter(ui::WindowHandle panel, int32_t comboId) {
-    int32_t selection = ui::comboSelection(ui::getDialogItem(panel, comboId));
-    return selection >= 0 && selection < 3 ? kKindLetters[selection] : kKindBoth;
+    return letterOfItem(kBothLightDarkKinds, ui::comboSelection(ui::getDialogItem(panel, comboId)));
 }
 
 void selectComboLetter(ui::WindowHandle panel, int32_t comboId, uint8_t letter) {
-    auto known = std::find(std::begin(kKindLetters), std::end(kKindLetters), letter);
-    int32_t index = known != std::end(kKindLetters) ? static_cast<int32_t>(known - std::begin(kKindLetters)) : letter;
-    ui::comboSetSelection(ui::getDialogItem(panel, comboId), index);
+    ui::comboSetSelection(ui::getDialogItem(panel, comboId), itemOfLetter(kBothLightDarkKinds, letter));
 }
 
 void setValue(ParameterPanel& panel, int32_t value, size_t bindingNumber, bool force) {

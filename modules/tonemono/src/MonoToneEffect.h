@@ -18,8 +18,8 @@ inline constexpr EffectDescription kHighlightsWhite =
 inline constexpr EffectDescription kLowlightsBlack = describeEffect("Lowlights Black", 118, kLowlightsBlackParameters);
 
 // "Filter type": item 0 "Mid-tones" ('m'), item 1 "White" ('o') or "Black" ('c').
-inline constexpr sieve::KindTable kHighlightsWhiteKinds{"moc", "mo"};
-inline constexpr sieve::KindTable kLowlightsBlackKinds{"mc", "mc"};
+inline constexpr KindTable kHighlightsWhiteKinds{"moc", "mo"};
+inline constexpr KindTable kLowlightsBlackKinds{"mc", "mc"};
 inline constexpr int32_t kLockSlidersCheckBox = 1000;
 
 using BandWriterProc = void (*)(const PixelMap& destination, const uint8_t* pass1, const uint8_t* pass0,

@@ -117,7 +117,7 @@ TEST_F(TonemonoModule, NoBandBetweenEqualOrCrossedAreas) {
 // combo and still runs with 'c': the dark details are sieved, and the bright
 // band of a dark sieve is empty.
 TEST_F(TonemonoModule, HighlightsWhiteRunsAStoredDarkKind) {
-    EXPECT_EQ(sieve::itemOfLetter(tonemono::kHighlightsWhiteKinds, 'c'), 'c');
+    EXPECT_EQ(itemOfLetter(tonemono::kHighlightsWhiteKinds, 'c'), 'c');
     TestHost host;
     TestImage image = groundWithBrightPixel();
     ASSERT_EQ(run(kWhite, image, host, "98,99,109,1000,0;"), 0);
@@ -126,7 +126,7 @@ TEST_F(TonemonoModule, HighlightsWhiteRunsAStoredDarkKind) {
 
 TEST(TonemonoKinds, LetterTablesOfTheFilterTypeCombo) {
     struct Case {
-        const sieve::KindTable& table;
+        const KindTable& table;
         std::vector<uint8_t> readItems;    // letters of items 0, 1, 2, 3, −1
         std::vector<int32_t> shownItems;   // items of 'm', 'o', 'c', 'x'
     };
@@ -136,10 +136,10 @@ TEST(TonemonoKinds, LetterTablesOfTheFilterTypeCombo) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> read;
-        for (int32_t item : {0, 1, 2, 3, -1}) read.push_back(sieve::letterOfItem(c.table, item));
+        for (int32_t item : {0, 1, 2, 3, -1}) read.push_back(letterOfItem(c.table, item));
         EXPECT_EQ(read, c.readItems);
         std::vector<int32_t> shown;
-        for (uint8_t letter : {'m', 'o', 'c', 'x'}) shown.push_back(sieve::itemOfLetter(c.table, letter));
+        for (uint8_t letter : {'m', 'o', 'c', 'x'}) shown.push_back(itemOfLetter(c.table, letter));
         EXPECT_EQ(shown, c.shownItems);
     }
 }

@@ -14,7 +14,7 @@
 namespace kivo::tonetint {
 
 // "Filter type": item 0 "Mid-tones" ('m'), item 1 "White" ('o').
-inline constexpr sieve::KindTable kHighlightsColourKinds{"moc", "moc"};
+inline constexpr KindTable kHighlightsColourKinds{"moc", "moc"};
 
 // The panel's own controls beside the area pair's.
 enum HighlightsColourControl : int32_t {

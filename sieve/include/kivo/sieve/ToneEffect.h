@@ -1,9 +1,8 @@
-// What every tone effect shares: the five sieve fields, the areas a run
-// uses, and the letter table of its "Filter type" combo.
+// What every tone effect shares: the five sieve fields and the settings a
+// run uses.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "kivo/sieve/SieveEffect.h"
 
@@ -18,16 +17,5 @@ protected:
     // image scaled by the square of the preview scale.
     SieveSettings toneSettingsForRun(const FilterRecord* record, bool preview, const PreviewInfo* previewInfo) const;
 };
-
-// The letters of a kind combo. Reading item i gives readLetters[i] ('m' past
-// the end); showing a letter selects its index in shownLetters, or, for a
-// letter not there, the item of the letter's own code (which selects nothing).
-struct KindTable {
-    std::string_view readLetters;
-    std::string_view shownLetters;
-};
-
-uint8_t letterOfItem(const KindTable& table, int32_t item);
-int32_t itemOfLetter(const KindTable& table, uint8_t letter);
 
 }  // namespace kivo::sieve

@@ -1,6 +1,7 @@
 // The display service: every mode shown as RGB, the source rectangle kept.
 #include <gtest/gtest.h>
 
+#include "kivo/framework/MapLayout.h"
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Drawing.h"
 #include "services/Display.h"
@@ -48,7 +49,8 @@ TEST(Display, DrawsTheSourceRectangleAtTheDestination) {
     std::vector<uint8_t> samples(12);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) samples[static_cast<size_t>(r * 4 + c)] = static_cast<uint8_t>(10 * r + c);
-    PixelMap map{1, 2, 1, 5, 5, kModeDuotone, 4, 1, 1, samples.data(), nullptr, nullptr, 0, 0};
+    PixelMap map = pixelMapOver(samples.data(), MapLayout{.rows = 3, .columns = 4, .imageMode = kModeDuotone,
+                                                          .pixelStride = 1, .rowStride = 4, .top = 2, .left = 1});
     // Rows 3..5 and columns 2..7 of the map: the columns past its right edge are left out.
     Rect32 area{3, 2, 5, 7};
     ASSERT_EQ(hostDisplayPixels(&map, &area, 20, 10, ui::getDrawingContext(window)), 0);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "InstallFolder.h"
+#include "TiledPhoto.h"
 #include "document/Document.h"
 #include "images/ImageFile.h"
 #include "kivo/framework/MapLayout.h"
@@ -72,21 +73,6 @@ std::string stackText() {
 // Ids in the main dialog.
 constexpr int32_t kMainDialog = 101;
 constexpr int32_t kZoomIn = 1000, kZoomOut = 1001, kPreviewFrame = 1003, kCurrentStack = 1073;
-
-Document benchPhoto(const Document& photo) {
-    Document out = kivo::hostapp::makeDocument(kWidth, kHeight, 3, kivo::hostapp::ColourSpace::RGB, false);
-    out.imageMode = kivo::hostapp::defaultImageMode(kivo::hostapp::ColourSpace::RGB);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
-            const int32_t tileX = x / photo.width, tileY = y / photo.height;
-            int32_t sx = x % photo.width, sy = y % photo.height;
-            if (tileX % 2) sx = photo.width - 1 - sx;
-            if (tileY % 2) sy = photo.height - 1 - sy;
-            for (int32_t p = 0; p < 3; ++p)
-                out.row(y)[x * 3 + p] = photo.row(sy)[sx * photo.planes + std::min(p, photo.colourPlanes() - 1)];
-        }
-    return out;
-}
 
 double secondsOf(const std::function<void()>& action) {
     const auto start = std::chrono::steady_clock::now();
@@ -268,7 +254,7 @@ int main(int argc, char** argv) {
         const Document photo = kivo::hostapp::readImageFile(photoPath);
         origin = fs::path(photoPath).filename().string() +
                  (photo.width >= kWidth && photo.height >= kHeight ? ", cropped" : ", tiled");
-        document = benchPhoto(photo);
+        document = tiledPhoto(photo, kWidth, kHeight);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;

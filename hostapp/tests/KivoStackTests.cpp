@@ -259,6 +259,9 @@ TEST_F(KivoStackTest, StackFileTypedStackAndScriptGiveTheBytesOfTheStackItself) 
     const std::string image = input("in.png", patternDocument(200, 40, 3, ColourSpace::RGB, false));
     const std::string stackFile = "2:" + text;
     writeBytes(folder_.path("stack.stk"), std::vector<uint8_t>(stackFile.begin(), stackFile.end()));
+    // As a text editor saves it, with a line end.
+    const std::string edited = stackFile + "\n";
+    writeBytes(folder_.path("edited.stk"), std::vector<uint8_t>(edited.begin(), edited.end()));
     const std::string script =
         "window stack\n"
         "select 1072 \"Gaussian Blur\"\n"
@@ -277,17 +280,21 @@ TEST_F(KivoStackTest, StackFileTypedStackAndScriptGiveTheBytesOfTheStackItself) 
     seedStack("41", text);
     ASSERT_EQ(run({"--host-window", "41", image, folder_.path("direct.png")}).status, 0);
     const std::vector<uint8_t> direct = readBytes(folder_.path("direct.png"));
-    const std::vector<std::vector<std::string>> ways = {
-        {"--stack", folder_.path("stack.stk")}, {"--stack-text", text}, {"--script", folder_.path("build.txt")}};
+    const struct {
+        std::vector<std::string> what;
+        std::string stackName;
+    } ways[] = {{{"--stack", folder_.path("stack.stk")}, "stack"},
+                {{"--stack", folder_.path("edited.stk")}, "edited"},
+                {{"--stack-text", text}, "Custom"},
+                {{"--script", folder_.path("build.txt")}, "Custom"}};
     for (const auto& way : ways) {
-        std::vector<std::string> arguments = way;
+        std::vector<std::string> arguments = way.what;
         arguments.insert(arguments.end(), {image, folder_.path("out.png")});
         ProcessResult result = run(arguments);
-        ASSERT_EQ(result.status, 0) << way[0] << ": " << result.err;
-        EXPECT_TRUE(readBytes(folder_.path("out.png")) == direct) << way[0];
+        ASSERT_EQ(result.status, 0) << way.what[1] << ": " << result.err;
+        EXPECT_TRUE(readBytes(folder_.path("out.png")) == direct) << way.what[1];
         const std::string data = readText(dataFile());
-        EXPECT_EQ(data.substr(data.find(":2:")), ":2:" + std::string(way[0] == "--stack" ? "stack" : "Custom") + ":" + text)
-            << way[0] << ": " << data;
+        EXPECT_EQ(data.substr(data.find(":2:")), ":2:" + way.stackName + ":" + text) << way.what[1] << ": " << data;
         fs::remove(folder_.path("out.png"));
     }
 }

@@ -46,7 +46,11 @@ std::vector<StackEntry> splitStackText(const std::string& text) {
 }
 
 std::optional<std::string> whyStackIsBad(const std::string& text, const ModuleCatalogue& catalogue) {
-    for (const StackEntry& entry : splitStackText(text)) {
+    // The line end a text editor adds after the last entry is no entry: the
+    // filter reads it as a name it does not know and drops it.
+    size_t end = text.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    for (const StackEntry& entry : splitStackText(text.substr(0, end))) {
         if (!catalogue.find(entry.name)) {
             std::string message = "unknown effect \"" + entry.name + "\"";
             if (auto near = catalogue.nearest(entry.name)) message += " (did you mean \"" + *near + "\"?)";

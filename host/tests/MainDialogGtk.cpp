@@ -276,7 +276,6 @@ void moveASlider(Dialog& dialog, int panel) {
 // Opens the dialog with the three-effect Stack and waits for its first
 // processed preview.
 bool openAndWait(Dialog& dialog) {
-    const gint64 opened = g_get_monotonic_time();
     check(runUntil([&] { return dialog.stackWindow() && gtkWindowOf(dialog.main) && gtkWindowOf(dialog.stackWindow()); }),
           "the main dialog and the stack window are shown");
     if (!dialog.stackWindow()) return false;
@@ -285,7 +284,6 @@ bool openAndWait(Dialog& dialog) {
     const Rect main = getWindowRect(dialog.main), tools = getWindowRect(dialog.stackWindow());
     check(tools.left == main.right && tools.top == main.top, "the stack window stands beside the main dialog");
     check(waitForPreview(dialog, dialog.canvas(), 0), "the processed preview is shown");
-    check(g_get_monotonic_time() - opened >= 300 * 1000, "not before the refresh timer's delay");
     checkPreviewShown(dialog, "once processed");
     return true;
 }

@@ -249,7 +249,7 @@ RunCommand parseRun(ArgumentReader& reader) {
     if (files.size() % 2 != 0) throw UsageError(files.back() + ": an input without an output; give IN OUT pairs");
     for (size_t i = 0; i < files.size(); i += 2) {
         if (!formatForPath(files[i + 1]))
-            throw UsageError(files[i + 1] + ": unknown output format; name it .png, .jpg, .jpeg, .tif or .tiff");
+            throw UsageError(files[i + 1] + ": unknown output format; name it " + formatExtensions());
         command.files.emplace_back(files[i], files[i + 1]);
     }
     const int sources = int{command.dialog} + int{command.script.has_value()} + int{command.stackFile.has_value()} +

@@ -74,13 +74,6 @@ std::string listed(const std::vector<std::string>& items) {
     return text;
 }
 
-std::string extensionList() {
-    std::vector<std::string> extensions;
-    for (const FormatDescriptor& each : kFormats)
-        for (const std::string& extension : each.extensions) extensions.push_back("." + extension);
-    return listed(extensions);
-}
-
 std::string formatNames() {
     std::vector<std::string> names;
     for (const FormatDescriptor& each : kFormats) names.emplace_back(each.name);
@@ -105,6 +98,13 @@ std::optional<ImageFormat> formatForPath(const std::string& path) {
 }
 
 std::string formatName(ImageFormat format) { return descriptor(format).name; }
+
+std::string formatExtensions() {
+    std::vector<std::string> extensions;
+    for (const FormatDescriptor& each : kFormats)
+        for (const std::string& extension : each.extensions) extensions.push_back("." + extension);
+    return listed(extensions);
+}
 
 std::optional<ImageFormat> formatForSignature(const unsigned char* bytes, size_t count) {
     for (const FormatDescriptor& each : kFormats)
@@ -167,7 +167,7 @@ void writeImage(std::FILE* file, ImageFormat format, const Document& document, c
 
 void writeImageFile(const std::string& path, const Document& document, const WriteOptions& options) {
     std::optional<ImageFormat> format = formatForPath(path);
-    if (!format) throw ImageError(path + ": unknown image format; name it " + extensionList());
+    if (!format) throw ImageError(path + ": unknown image format; name it " + formatExtensions());
     if (auto why = whyFormatCannotHold(*format, document)) throw ImageError(path + ": " + *why);
     replaceFile(path, [&](std::FILE* file) { writeImage(file, *format, document, options); });
 }

@@ -22,6 +22,8 @@ enum class ImageFormat { Png, Jpeg, Tiff };
 // The format of a path's extension (.png, .jpg, .jpeg, .tif, .tiff, in any case).
 std::optional<ImageFormat> formatForPath(const std::string& path);
 std::string formatName(ImageFormat format);
+// Every extension an output may have: ".png, .jpg, .jpeg, .tif or .tiff".
+std::string formatExtensions();
 
 // The format whose signature begins these bytes, or nullopt.
 std::optional<ImageFormat> formatForSignature(const unsigned char* bytes, size_t count);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kivo/system/HugePages.h"
+#include "kivo/system/Processors.h"
 
 namespace kivo::hostapp {
 
@@ -40,8 +41,8 @@ void copyRowBands(int32_t rows, size_t rowBytes, const std::function<void(int32_
     constexpr size_t kBytesPerThread = size_t(8) << 20;
     constexpr size_t kMostThreads = 4;
     const size_t wanted = static_cast<size_t>(rows) * rowBytes / kBytesPerThread;
-    const size_t processors = std::max(std::thread::hardware_concurrency(), 1u);
-    const size_t threads = std::clamp<size_t>(wanted, 1, std::min(kMostThreads, processors));
+    const size_t allowed = static_cast<size_t>(system::threadsAllowed());
+    const size_t threads = std::clamp<size_t>(wanted, 1, std::min(kMostThreads, allowed));
     auto first = [&](size_t band) { return static_cast<int32_t>(static_cast<size_t>(rows) * band / threads); };
     std::vector<std::thread> helpers;
     size_t started = 1;

@@ -231,11 +231,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        const kivo::hostapp::Document photo = kivo::hostapp::readImageFile(photoPath);
+        const kivo::hostkit::Document photo = kivo::filterhost::readImageFile(photoPath);
         fs::create_directories(batch.folder / "photos");
         for (int32_t k = 0; k < images; ++k) {
             const std::string name = (batch.folder / "photos" / ("photo-" + std::to_string(k) + ".jpg")).string();
-            kivo::hostapp::writeImageFile(name, tiledPhoto(photo, kWidth, kHeight, 97 * k, 61 * k), {});
+            kivo::filterhost::writeImageFile(name, tiledPhoto(photo, kWidth, kHeight, 97 * k, 61 * k), {});
             batch.inputs.push_back(name);
         }
     } catch (const std::exception& error) {

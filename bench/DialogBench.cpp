@@ -38,13 +38,13 @@
 #include "run/FilterRun.h"
 #include "run/Plugin.h"
 #include "services/HostMemory.h"
-#include "ui/PreviewController.h"
+#include "ui/PreviewGeometry.h"
 
 namespace {
 
 namespace automation = kivo::ui::automation;
 namespace fs = std::filesystem;
-using kivo::hostapp::Document;
+using kivo::hostkit::Document;
 using kivo::ui::WindowHandle;
 
 constexpr int32_t kWidth = 4000, kHeight = 3000;
@@ -188,9 +188,9 @@ ControllerFigures timeController(Document& document, const Rect16& box, int32_t 
     FilterRecord record{};
     record.imageSize = {int16_t(document.height), int16_t(document.width)};
     record.planes = int16_t(document.planes);
-    record.filterRect = kivo::hostapp::wholeImage(document);
+    record.filterRect = kivo::hostkit::wholeImage(document);
     record.imageMode = document.imageMode;
-    record.bufferProcs = kivo::hostapp::hostBufferProcs();
+    record.bufferProcs = kivo::hostkit::hostBufferProcs();
     auto mapOf = [&](uint8_t* data, int32_t rows, int32_t columns) {
         return kivo::pixelMapOver(data, kivo::MapLayout{.rows = rows, .columns = columns,
                                                         .imageMode = document.imageMode,
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     Document document;
     std::string origin;
     try {
-        const Document photo = kivo::hostapp::readImageFile(photoPath);
+        const Document photo = kivo::filterhost::readImageFile(photoPath);
         origin = fs::path(photoPath).filename().string() +
                  (photo.width >= kWidth && photo.height >= kHeight ? ", cropped" : ", tiled");
         document = tiledPhoto(photo, kWidth, kHeight);
@@ -279,11 +279,11 @@ int main(int argc, char** argv) {
     int16_t result = 0;
     Rect16 box{};
     {
-        kivo::hostapp::FilterLibrary library((folder / "KivoStack.8bf").string());
+        kivo::hostkit::FilterLibrary library((folder / "KivoStack.8bf").string());
         box = previewBoxOf(library.handle());
-        kivo::hostapp::FilterSession session(library.entry(), std::atol(kHostWindow));
-        kivo::hostapp::RunRequest request;
-        request.filterRect = kivo::hostapp::wholeImage(document);
+        kivo::hostkit::FilterSession session(library.entry(), std::atol(kHostWindow));
+        kivo::hostkit::RunRequest request;
+        request.filterRect = kivo::hostkit::wholeImage(document);
         request.showDialog = true;
         result = session.run(document, request).result;
     }

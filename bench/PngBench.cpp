@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "../hostapp/tests/LibpngWriter.h"
+#include "../filterhost/tests/LibpngWriter.h"
 #include "images/ImageFile.h"
 #include "images/PngImageData.h"
 
 namespace {
 
-using kivo::hostapp::Document;
+using kivo::hostkit::Document;
 
 constexpr int32_t kWidth = 4000, kHeight = 3000;
 
 Document resized(const Document& from, int32_t width, int32_t height) {
-    Document to = kivo::hostapp::makeDocument(width, height, from.planes, from.colourSpace, from.hasTransparency);
+    Document to = kivo::hostkit::makeDocument(width, height, from.planes, from.colourSpace, from.hasTransparency);
     for (int32_t r = 0; r < height; ++r) {
         double y = std::max(0.0, (r + 0.5) * from.height / height - 0.5);
         auto y0 = std::min(static_cast<int32_t>(y), from.height - 1);
@@ -73,9 +73,9 @@ size_t writeOurs(const Document& photo, int level, int workers) {
     char* data = nullptr;
     size_t bytes = 0;
     std::FILE* file = open_memstream(&data, &bytes);
-    kivo::hostapp::WriteOptions options;
+    kivo::filterhost::WriteOptions options;
     options.pngLevel = level;
-    kivo::hostapp::writeImage(file, kivo::hostapp::ImageFormat::Png, photo, options);
+    kivo::filterhost::writeImage(file, kivo::filterhost::ImageFormat::Png, photo, options);
     std::fclose(file);
     std::free(data);
     unsetenv("KIVO_THREADS");
@@ -107,24 +107,24 @@ int main(int argc, char** argv) {
     std::string origin;
     try {
         if (photoPath.empty()) {
-            photo = resized(kivo::hostapp::readImageFile(KIVO_SOURCE_DIR "/samples/astronaut.png"), kWidth, kHeight);
+            photo = resized(kivo::filterhost::readImageFile(KIVO_SOURCE_DIR "/samples/astronaut.png"), kWidth, kHeight);
             origin = "astronaut.png resized";
         } else {
-            photo = kivo::hostapp::readImageFile(photoPath);
+            photo = kivo::filterhost::readImageFile(photoPath);
             origin = photoPath;
         }
-    } catch (const kivo::hostapp::ImageError& error) {
+    } catch (const kivo::filterhost::ImageError& error) {
         std::fprintf(stderr, "png_bench: %s\n", error.what());
         return 1;
     }
-    const int workers = kivo::hostapp::imageDataWorkers();
+    const int workers = kivo::filterhost::imageDataWorkers();
     std::printf("%s: %d x %d, %d planes (%.1f Mpixel); best of %d\n\n",
                 origin.c_str(), photo.width, photo.height, photo.planes, photo.width * double(photo.height) / 1e6,
                 runs);
     std::printf("%-6s %-24s %-32s %-32s\n", "level", "libpng, one core", "ours, 1 worker",
                 ("ours, " + std::to_string(workers) + " workers").c_str());
     for (int level : levels) {
-        Figure libpng = best(runs, [&] { return kivo::hostapp::test::encodeWithLibpng(photo, level).size(); });
+        Figure libpng = best(runs, [&] { return kivo::filterhost::test::encodeWithLibpng(photo, level).size(); });
         Figure one = best(runs, [&] { return writeOurs(photo, level, 1); });
         Figure all = best(runs, [&] { return writeOurs(photo, level, workers); });
         std::printf("%-6d %6.3f s %12zu B  ", level, libpng.seconds, libpng.bytes);

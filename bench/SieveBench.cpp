@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
                 std::vector<uint8_t> pixels = image.rgb;
                 const PixelMap map = rgbMap(image, pixels);
                 return kivo::sieve::simplifyImage(map, map, {c.mode, c.kind, c.smallKind, c.area, c.smallArea},
-                                                  kivo::sieve::SieveHost{&record});
+                                                  kivo::RunHost{&record});
             });
             printRun(c.label, c.mode, c.kind, c.area, c.smallArea, image, c.mode == 'l' ? 19 : 21, timings);
         }

@@ -9,9 +9,9 @@
 
 #include "document/Document.h"
 
-inline kivo::hostapp::Document tiledPhoto(const kivo::hostapp::Document& photo, int32_t width, int32_t height,
+inline kivo::hostkit::Document tiledPhoto(const kivo::hostkit::Document& photo, int32_t width, int32_t height,
                                           int32_t originX = 0, int32_t originY = 0) {
-    using namespace kivo::hostapp;
+    using namespace kivo::hostkit;
     Document out = makeDocument(width, height, 3, ColourSpace::RGB, false);
     out.imageMode = defaultImageMode(ColourSpace::RGB);
     for (int32_t y = 0; y < height; ++y)

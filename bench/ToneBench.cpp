@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tone_bench PHOTO [--runs N] [--no-peers]\n");
         return 2;
     }
-    const kivo::hostapp::Document photo = kivo::hostapp::readImageFile(photoPath);
+    const kivo::hostkit::Document photo = kivo::filterhost::readImageFile(photoPath);
     const double n = double(photo.width) * photo.height;
     std::printf("photo %d x %d (%.1f Mpixel), %d plane(s)\n", photo.width, photo.height, n / 1e6, photo.planes);
     std::printf("%-40s %9s %9s %10s %12s\n", "run (defaults)", "seconds", "Mpixel/s", "peak MB", "bytes/pixel");

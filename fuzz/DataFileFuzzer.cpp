@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "entry/FilterGlobals.h"
-#include "entry/FilterLibrary.h"
+#include "state/FilterGlobals.h"
+#include "state/FilterLibrary.h"
 #include "persistence/DataFile.h"
 #include "support/Check.h"
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace kivo::hostapp;
+using namespace kivo::filterhost;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }

@@ -3,7 +3,7 @@
 // result is copied into the host's output buffer.
 #pragma once
 
-#include "entry/FilterGlobals.h"
+#include "state/FilterGlobals.h"
 
 namespace kivo::filter {
 

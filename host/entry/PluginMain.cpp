@@ -1,8 +1,8 @@
 // The filter's entry point: one call per stage of a run. The run's state
 // lives in two host handles: the CallContext, whose reference the host keeps
 // in its data word, and the FilterGlobals in the record's parameters handle.
-#include "entry/FilterLibrary.h"
-#include "entry/FilterRun.h"
+#include "state/FilterLibrary.h"
+#include "entry/StageHandlers.h"
 #include "entry/HostCheck.h"
 #include "entry/HostHandles.h"
 #include "ui/Dialogs.h"

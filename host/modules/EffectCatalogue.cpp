@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "entry/FilterLibrary.h"
+#include "state/FilterLibrary.h"
 #include "kivo/system/FileSearch.h"
 #include "kivo/ui/MessageBox.h"
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "entry/FilterLibrary.h"
+#include "state/FilterLibrary.h"
 #include "kivo/ui/MessageBox.h"
 #include "persistence/SafeWrite.h"
 

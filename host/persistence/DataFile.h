@@ -11,7 +11,7 @@
 #include <istream>
 #include <string>
 
-#include "entry/FilterGlobals.h"
+#include "state/FilterGlobals.h"
 
 namespace kivo::filter {
 

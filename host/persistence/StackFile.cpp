@@ -10,7 +10,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "entry/FilterLibrary.h"
+#include "state/FilterLibrary.h"
 #include "persistence/SafeWrite.h"
 #include "stack/EffectStack.h"
 

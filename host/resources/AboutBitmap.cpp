@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "resources/Resources.h"
+#include "resources/ResourceRecords.h"
 
 namespace kivo::filter {
 

@@ -1,6 +1,6 @@
 // The two cursors of the preview: an open hand while the pointer is over
 // it and a closed hand while it is dragged. 32 x 32, the hot spot in the palm.
-#include "resources/Resources.h"
+#include "resources/ResourceRecords.h"
 
 namespace kivo::filter {
 

@@ -4,7 +4,7 @@
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Messages.h"
 #include "resources/ResourceIds.h"
-#include "resources/Resources.h"
+#include "resources/ResourceRecords.h"
 
 namespace kivo::filter {
 

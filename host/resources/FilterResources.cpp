@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "resources/ResourceIds.h"
-#include "resources/Resources.h"
+#include "resources/ResourceRecords.h"
 
 namespace {
 

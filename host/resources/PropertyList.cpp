@@ -6,7 +6,7 @@
 #include <string>
 
 #include "resources/ResourceIds.h"
-#include "resources/Resources.h"
+#include "resources/ResourceRecords.h"
 
 namespace kivo::filter {
 

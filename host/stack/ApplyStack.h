@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/FilterGlobals.h"
+#include "state/FilterGlobals.h"
 #include "kivo/framework/Effect.h"
 #include "kivo/system/PhysicalMemory.h"
 #include "kivo/ui/Window.h"

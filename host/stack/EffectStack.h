@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/FilterGlobals.h"
+#include "state/FilterGlobals.h"
 #include "kivo/framework/Effect.h"
 
 namespace kivo::filter {

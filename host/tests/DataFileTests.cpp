@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "StackFixture.h"
-#include "entry/FilterLibrary.h"
+#include "state/FilterLibrary.h"
 #include "kivo/ui/MessageBox.h"
 #include "persistence/DataFile.h"
 

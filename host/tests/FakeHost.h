@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/FilterGlobals.h"
+#include "state/FilterGlobals.h"
 #include "kivo/pluginapi/PluginApi.h"
 #include "kivo/ui/MessageBox.h"
 #include "TestProbe.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "StackFixture.h"
-#include "entry/FilterLibrary.h"
+#include "state/FilterLibrary.h"
 #include "persistence/StackFile.h"
 
 namespace kivo::testing {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/FilterGlobals.h"
+#include "state/FilterGlobals.h"
 #include "kivo/framework/Module.h"
 #include "modules/EffectCatalogue.h"
 #include "stack/EffectStack.h"

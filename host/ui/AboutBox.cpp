@@ -1,6 +1,6 @@
 #include "ui/AboutBox.h"
 
-#include "entry/FilterLibrary.h"
+#include "state/FilterLibrary.h"
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Messages.h"
 #include "kivo/ui/Placement.h"

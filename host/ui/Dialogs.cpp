@@ -1,6 +1,6 @@
 #include "ui/Dialogs.h"
 
-#include "entry/FilterLibrary.h"
+#include "state/FilterLibrary.h"
 #include "ui/AboutBox.h"
 
 namespace kivo::filter {

@@ -1,7 +1,7 @@
 // The filter's dialogs as the run sees them.
 #pragma once
 
-#include "entry/FilterGlobals.h"
+#include "state/FilterGlobals.h"
 #include "kivo/ui/Window.h"
 
 namespace kivo::filter {

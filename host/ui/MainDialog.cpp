@@ -3,7 +3,7 @@
 // and Cancel.
 #include "ui/MainDialog.h"
 
-#include "entry/FilterLibrary.h"
+#include "state/FilterLibrary.h"
 #include "entry/ImagePass.h"
 #include "kivo/system/PhysicalMemory.h"
 #include "kivo/ui/Controls.h"
@@ -20,7 +20,7 @@
 #include "ui/DialogBinding.h"
 #include "ui/Dialogs.h"
 #include "ui/EffectPanels.h"
-#include "ui/PreviewController.h"
+#include "ui/PreviewGeometry.h"
 #include "ui/StackWindow.h"
 
 namespace kivo::filter {

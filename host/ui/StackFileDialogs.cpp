@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "entry/FilterLibrary.h"
+#include "state/FilterLibrary.h"
 #include "kivo/ui/Controls.h"
 #include "kivo/ui/FileDialog.h"
 #include "kivo/ui/MessageBox.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "entry/FilterLibrary.h"
+#include "state/FilterLibrary.h"
 #include "kivo/ui/Controls.h"
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Messages.h"

@@ -23,7 +23,7 @@ int32_t nextArea(const ExtremumList& minima, const ExtremumList& maxima, uint8_t
 }  // namespace
 
 int16_t runAreaLoop(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
-                    int32_t limit, uint8_t kind, const SieveHost& host) {
+                    int32_t limit, uint8_t kind, const RunHost& host) {
     const int32_t n = zones.pixels();
     for (;;) {
         const int32_t area = nextArea(minima, maxima, kind);

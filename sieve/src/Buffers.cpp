@@ -10,7 +10,7 @@
 namespace kivo::sieve {
 
 int16_t ExtremumList::allocate(const FilterRecord* record, int32_t firstCapacity, int32_t largestCapacity) {
-    host = record;
+    this->record = record;
     limit = std::max(largestCapacity, 1);
     capacity = std::clamp(firstCapacity, 1, limit);
     clear();
@@ -33,7 +33,7 @@ int16_t ExtremumList::grow() {
     if (capacity >= limit) return kResultOutOfMemory;  // cannot happen: a list holds at most one entry per zone
     int32_t larger = static_cast<int32_t>(std::min<int64_t>(int64_t(capacity) * 2, limit));
     WorkBuffer bigger;
-    const FilterRecord* source = onCallingThread ? host : nullptr;
+    const FilterRecord* source = onCallingThread ? record : nullptr;
     if (int16_t error = bigger.allocate(source, sizeof(int32_t) * static_cast<size_t>(larger))) return error;
     std::memcpy(bigger.data(), roots, sizeof(int32_t) * static_cast<size_t>(count));
     if (storage.fromHost() && !onCallingThread)

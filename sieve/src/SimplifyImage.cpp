@@ -14,7 +14,7 @@ uint8_t effectiveMode(uint8_t mode) { return isTwoPassMode(mode) ? mode : kModeS
 }  // namespace
 
 int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap& destination, const SieveRun& run,
-                   const SieveHost& host, int16_t plane) {
+                   const RunHost& host, int16_t plane) {
     const SieveSettings& s = run.settings;
     buffers.runOn(host);
     uint8_t* working = buffers.workingPlane();
@@ -73,7 +73,7 @@ int16_t runSieve(const PixelMap& source, const PixelMap& destination, const Siev
                 workers.allocate(run.host.record, run.planeCount, columns, rows, isTwoPassMode(run.settings.mode)))
             return error;
         const int16_t error = runWorkers(run.host, workers.count(), run.planeCount,
-                                         [&](int32_t task, int32_t worker, const SieveHost& host) {
+                                         [&](int32_t task, int32_t worker, const RunHost& host) {
                                              return sievePlane(workers.buffers[static_cast<size_t>(worker)], source,
                                                                destination, run, host,
                                                                static_cast<int16_t>(run.firstPlane + task));
@@ -85,7 +85,7 @@ int16_t runSieve(const PixelMap& source, const PixelMap& destination, const Siev
 }
 
 int16_t simplifyImage(const PixelMap& source, const PixelMap& destination, const SieveSettings& settings,
-                      const SieveHost& host) {
+                      const RunHost& host) {
     const int32_t planes = colourPlaneCount(source.imageMode, 0);
     if (planes == 0) return kResultUnsupportedMode;
     SieveRun run;

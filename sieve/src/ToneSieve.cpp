@@ -12,7 +12,7 @@ int32_t colourPlanesPresent(const PixelMap& map) {
 }
 
 int16_t toneSieve(const PixelMap& source, const PixelMap& destination, const SieveSettings& settings,
-                  const SieveHost& host, int16_t plane, BandWriter bandWriter) {
+                  const RunHost& host, int16_t plane, BandWriter bandWriter) {
     if (plane < 0 || plane >= colourPlanesPresent(source)) return kResultUnsupportedMode;
     SieveRun run;
     run.settings = settings;

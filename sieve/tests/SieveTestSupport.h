@@ -29,10 +29,10 @@ inline std::vector<std::vector<int>> rowsOf(const TestImage& image, int32_t plan
     return out;
 }
 
-inline int16_t simplify(TestImage& image, const SieveCase& run, const FilterRecord* host = nullptr,
+inline int16_t simplify(TestImage& image, const SieveCase& run, const FilterRecord* record = nullptr,
                         int32_t mode = kModeRGB) {
     PixelMap map = image.map(mode);
-    return sieve::simplifyImage(map, map, run, sieve::SieveHost{host, host != nullptr, host != nullptr});
+    return sieve::simplifyImage(map, map, run, RunHost{record, record != nullptr, record != nullptr});
 }
 
 inline std::vector<std::vector<int>> sieved(const std::vector<std::vector<int>>& rows, const SieveCase& run) {

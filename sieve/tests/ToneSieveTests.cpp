@@ -17,7 +17,7 @@ TestImage patternImage(int32_t rows, int32_t columns, int32_t planes) {
 }
 
 // A run that reports to the test host and polls its abort test.
-sieve::SieveHost reportingTo(TestHost& host) { return sieve::SieveHost{host.record(), true, true}; }
+RunHost reportingTo(TestHost& host) { return RunHost{host.record(), true, true}; }
 
 void writeHalfBand(const PixelMap& destination, const uint8_t* pass1, const uint8_t* pass0, int16_t plane) {
     combineBand(destination, pass1, pass0, plane);

@@ -9,7 +9,7 @@
 
 namespace kivo::banded {
 
-// The inner, middle and outer zone, each rendered at its own level.
+// The inner, middle and outer band, each rendered at its own level.
 inline constexpr int kLevels = 3;
 using LevelAreas = std::array<int32_t, kLevels>;
 using LevelPlanes = std::array<uint8_t*, kLevels>;
@@ -20,6 +20,6 @@ using LevelPlanes = std::array<uint8_t*, kLevels>;
 // level is the previous one sieved further. The host is polled after every
 // step and every level. Answers 0, −128, −108 or the host's allocate error.
 int16_t sieveLevels(sieve::SieveBuffers& buffers, const PixelMap& source, int16_t plane, const LevelAreas& areas,
-                    const sieve::SieveHost& host, const LevelPlanes& levels);
+                    const RunHost& host, const LevelPlanes& levels);
 
 }  // namespace kivo::banded

@@ -1,6 +1,6 @@
 #include "SimplifierThree.h"
 
-#include "SimplifyInZones.h"
+#include "SimplifyInBands.h"
 #include "kivo/framework/ImageHelpers.h"
 #include "kivo/sieve/SieveEffect.h"
 
@@ -25,14 +25,14 @@ int16_t SimplifierThree::process(FilterRecord* record, PixelMap* source, PixelMa
         width = record->filterRect.right - record->filterRect.left;
         height = record->filterRect.bottom - record->filterRect.top;
     }
-    ZoneRun run;
+    BandRun run;
     run.areas = {innerArea, middleArea, outerArea};
     if (previewing)
         for (int32_t& area : run.areas) area = sieve::areaForPreview(area, scale);
     run.sensitivity = sensitivity;
-    run.boxes = zoneBoxes(width, height, scale, top, left);
+    run.boxes = bandBoxes(width, height, scale, top, left);
     run.showRegions = previewing && showRegions != 0;
-    return simplifyInZones(*source, *destination, record, run);
+    return simplifyInBands(*source, *destination, record, run);
 }
 
 }  // namespace kivo::banded

@@ -1,6 +1,6 @@
 // Simplifier Three: detail kept in the subject area near the centre
 // ("Inner"), simplified more around it ("Middle") and most towards the edges
-// ("Outer"). The zones follow regions of similar brightness that reach into
+// ("Outer"). The bands follow regions of similar brightness that reach into
 // central boxes; "Regions" shows them in the preview.
 #pragma once
 
@@ -17,7 +17,7 @@ namespace kivo::banded {
 inline constexpr std::array<ParameterDescription, 5> kSimplifierThreeParameters = {{
     {.name = "mode", .meaning = "kept for the settings text", .codec = ParameterCodec::byte, .letters = "l=kept",
      .defaultValue = 'l', .control = ParameterControl::none},
-    {.name = "sensitivity", .meaning = "how closely the zones follow brightness, 2 (Low) to 6 (High)",
+    {.name = "sensitivity", .meaning = "how closely the bands follow brightness, 2 (Low) to 6 (High)",
      .codec = ParameterCodec::byte, .lower = 2, .upper = 6, .defaultValue = 4, .control = ParameterControl::itemCombo,
      .combo = kSensitivityCombo},
     {.name = "innerArea", .meaning = "largest detail removed near the centre, in pixels",
@@ -40,7 +40,7 @@ class SimplifierThree : public ParameterPanelEffect {
 public:
     SimplifierThree(int32_t width, int32_t height, int32_t flags);
 
-    // The final image never shows the zone colours; the preview scales the
+    // The final image never shows the band colours; the preview scales the
     // three areas by the square of the preview scale for this call.
     int16_t process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                     const PreviewInfo* previewInfo, int32_t reserved) override;

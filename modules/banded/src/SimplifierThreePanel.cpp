@@ -1,6 +1,6 @@
 // The panel of Simplifier Three: the three area bindings, the sensitivity
 // combo ("High" … "Low" for 6 … 2) and the Regions check box, which shows
-// the zones in the preview.
+// the bands in the preview.
 #include "SimplifierThreePanel.h"
 
 #include <iterator>

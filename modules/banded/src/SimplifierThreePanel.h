@@ -1,5 +1,5 @@
 // Control ids of the Simplifier Three panel: an area row each for the inner,
-// middle and outer zones, the sensitivity combo and the Regions check box.
+// middle and outer bands, the sensitivity combo and the Regions check box.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The module Banded through its boundary: Simplifier Three from the built
-// .plug, on a picture whose three regions fall into the three zones.
+// .plug, on a picture whose three regions fall into the three bands.
 #include <gtest/gtest.h>
 
 #include "SimplifierThree.h"
@@ -77,7 +77,7 @@ TEST_F(BandedModule, RegistrationTemplateDefaultsAndSettingsText) {
 
 // Inner area 0 keeps both dots of the centre, middle area 3 removes the
 // ring's two-pixel dot, outer area 10 both dots of the surround. The centre
-// reaches into both boxes and belongs to the inner zone.
+// reaches into both boxes and belongs to the inner band.
 TEST_F(BandedModule, EachRegionTakesTheLevelOfItsZone) {
     TestHost host;
     TestImage image = picture(kNothingRemoved);
@@ -87,7 +87,7 @@ TEST_F(BandedModule, EachRegionTakesTheLevelOfItsZone) {
     EXPECT_EQ(host.outstandingBuffers(), 0);
 }
 
-// Equal areas render every zone alike, whatever the regions: any
+// Equal areas render every band alike, whatever the regions: any
 // sensitivity and any placing of the boxes gives the same image.
 TEST_F(BandedModule, EqualAreasDoNotDependOnTheSegmentation) {
     const int32_t removed[3] = {2, 2, 2};
@@ -104,8 +104,8 @@ TEST_F(BandedModule, EqualAreasDoNotDependOnTheSegmentation) {
         }
 }
 
-// "Regions" colours the preview: plane 0 of the inner zone, plane 1 of the
-// middle zone, plane 2 of the outer zone at 255. The final image shows none
+// "Regions" colours the preview: plane 0 of the inner band, plane 1 of the
+// middle band, plane 2 of the outer band at 255. The final image shows none
 // of it.
 TEST_F(BandedModule, RegionsColourThePreviewOnly) {
     EffectHandle effect(createEffect<banded::SimplifierThree>(kSide, kSide, 0));

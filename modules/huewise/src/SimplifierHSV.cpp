@@ -10,7 +10,7 @@ constexpr int32_t kHsvPlanes = 3;
 }
 
 int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const sieve::SieveSettings& settings,
-                    const sieve::SieveHost& host) {
+                    const RunHost& host) {
     const int32_t planes = colourPlaneCount(source.imageMode, 0);
     if (planes == 0) return kResultUnsupportedMode;
     auto sieve = [&] { return sieve::simplifyImage(source, destination, settings, host); };
@@ -27,7 +27,7 @@ int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const s
 int16_t SimplifierHSV::process(FilterRecord* record, PixelMap* source, PixelMap* destination, bool preview,
                                const PreviewInfo* previewInfo, int32_t) {
     return simplifyHSV(*source, *destination, settingsForRun(preview, previewInfo),
-                       sieve::SieveHost{record, true, true});
+                       RunHost{record, true, true});
 }
 
 }  // namespace kivo::huewise

@@ -15,7 +15,7 @@ inline constexpr EffectDescription kSimplifierHsv = describeEffect("Simplifier H
 // even when it changes nothing). Images with fewer than three colour planes
 // have no hue or saturation: their planes are sieved as they are.
 int16_t simplifyHSV(const PixelMap& source, const PixelMap& destination, const sieve::SieveSettings& settings,
-                    const sieve::SieveHost& host);
+                    const RunHost& host);
 
 class SimplifierHSV : public sieve::SimplifierPanelEffect {
 public:

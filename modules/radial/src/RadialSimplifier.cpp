@@ -26,8 +26,8 @@ int16_t RadialSimplifier::process(FilterRecord* record, PixelMap* source, PixelM
     sieve::SieveWorkers workers;
     if (int16_t error = workers.allocate(record, planes, columns, rows, sieve::isTwoPassMode(mode))) return error;
     const uint32_t step = mainArea / kRings, smallStep = putBackArea / kRings;
-    return runWorkers(sieve::SieveHost{record, true, true}, workers.count(), planes,
-                      [&](int32_t plane, int32_t worker, const sieve::SieveHost& host) -> int16_t {
+    return runWorkers(RunHost{record, true, true}, workers.count(), planes,
+                      [&](int32_t plane, int32_t worker, const RunHost& host) -> int16_t {
                           sieve::SieveRun ringRun;
                           for (int ring = 1; ring < kRings; ++ring) {
                               ringRun.settings = settingsWith(static_cast<int32_t>(ring * step),

@@ -10,7 +10,7 @@ int16_t Simplifier::process(FilterRecord* record, PixelMap* source, PixelMap* de
                             const PreviewInfo* previewInfo, int32_t) {
     const sieve::SieveSettings settings = settingsForRun(preview, previewInfo);
     if (settings.area < kSmallestArea) return 0;
-    return sieve::simplifyImage(*source, *destination, settings, sieve::SieveHost{record, true, true});
+    return sieve::simplifyImage(*source, *destination, settings, RunHost{record, true, true});
 }
 
 }  // namespace kivo::simplify

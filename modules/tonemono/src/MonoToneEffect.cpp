@@ -12,7 +12,7 @@ int16_t MonoToneEffect::process(FilterRecord* record, PixelMap* source, PixelMap
     const sieve::SieveSettings settings = toneSettingsForRun(record, preview, previewInfo);
     lumaToAllPlanes(*source);
     const int16_t result =
-        sieve::toneSieve(*source, *destination, settings, sieve::SieveHost{record, true, true}, 0, bandWriter_);
+        sieve::toneSieve(*source, *destination, settings, RunHost{record, true, true}, 0, bandWriter_);
     copyPlaneZero(*destination);
     return result;
 }

@@ -45,7 +45,7 @@ int16_t HighlightsColour::process(FilterRecord* record, PixelMap* source, PixelM
     toHsvPlanes(*source, hsv);
     const int32_t runGain = gain;
     const int16_t result = sieve::toneSieve(
-        hsv, hsv, settings, sieve::SieveHost{record, true, true}, kSaturationPlane,
+        hsv, hsv, settings, RunHost{record, true, true}, kSaturationPlane,
         [runGain](const PixelMap& map, const uint8_t* pass1, const uint8_t* pass0, int16_t plane) {
             sieve::writeGainBand(map, pass1, pass0, plane, runGain);
         });

@@ -58,16 +58,13 @@ void sieveStep(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, Nei
 void renderZones(ZonePlane& zones, uint8_t* plane);
 void renderZones(ZonePlane& zones, const PixelMap& destination, int16_t plane);
 
-// How the area loop reports progress and polls the host's abort test.
-using SieveHost = RunHost;
-
 // The area loop of one pass: repeats sieveStep at the smallest area that still
 // has an extremum (for 'o' the maxima's, for 'c' the minima's, otherwise the
 // smaller of the non-zero ones) until that area is above limit or the lists are
 // exhausted. Reports progress (a, limit) and polls the abort test after every
 // step, then reports (1, 1). Answers 0, or −128 when cancelled.
 int16_t runAreaLoop(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
-                    int32_t limit, uint8_t kind, const SieveHost& host);
+                    int32_t limit, uint8_t kind, const RunHost& host);
 
 // ---- Drivers ----
 
@@ -79,7 +76,7 @@ using BandWriter =
 // The variations of the driver.
 struct SieveRun {
     SieveSettings settings;
-    SieveHost host;
+    RunHost host;
     int32_t firstPlane = 0;          // the planes sieved: firstPlane … firstPlane + planeCount − 1
     int32_t planeCount = 0;
     bool copyOtherPlanes = true;     // planes from planeCount on are copied from source to destination
@@ -90,7 +87,7 @@ struct SieveRun {
 // in buffers allocated for the plane's size; reports and polls through host.
 // Answers 0, −108 or −128.
 int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap& destination, const SieveRun& run,
-                   const SieveHost& host, int16_t plane);
+                   const RunHost& host, int16_t plane);
 
 // The sieve of the planes a run names, source to destination (they may be the
 // same buffer), the planes on as many workers as workerCount allows, each
@@ -101,6 +98,6 @@ int16_t runSieve(const PixelMap& source, const PixelMap& destination, const Siev
 // The simplifiers' entry point: every colour plane of the image mode (−30101 when it
 // has none), the other planes copied through.
 int16_t simplifyImage(const PixelMap& source, const PixelMap& destination, const SieveSettings& settings,
-                      const SieveHost& host);
+                      const RunHost& host);
 
 }  // namespace kivo::sieve

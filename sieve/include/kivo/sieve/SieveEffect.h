@@ -44,6 +44,6 @@ protected:
 // zero; a product beyond the int32 range (a deep zoom of a huge area) is held
 // at its ends.
 inline int32_t areaForPreview(int32_t area, double scale) { return truncatedArea(scale * (scale * area)); }
-inline int32_t lengthForPreview(int32_t area, double scale) { return truncatedArea(scale * area); }
+inline int32_t lengthForPreview(int32_t length, double scale) { return truncatedArea(scale * length); }
 
 }  // namespace kivo::sieve

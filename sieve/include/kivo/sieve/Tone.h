@@ -23,7 +23,7 @@ int32_t colourPlanesPresent(const PixelMap& map);
 // Answers 0, −108, −128, the host's allocate error, or −30101 when the image
 // mode has no colour planes or `plane` is not one of the pixel's colour planes.
 int16_t toneSieve(const PixelMap& source, const PixelMap& destination, const SieveSettings& settings,
-                  const SieveHost& host, int16_t plane, BandWriter bandWriter);
+                  const RunHost& host, int16_t plane, BandWriter bandWriter);
 
 // Dark details black on white: 255 where P1 did not rise above P0, falling
 // toward 0 in proportion to the deepest such rise in the plane.
@@ -38,6 +38,6 @@ void writeGainBand(const PixelMap& destination, const uint8_t* pass1, const uint
 
 // An area parameter for a preview run: the same share of the image's area,
 // times the square of the preview scale. Held in the int32 range.
-int32_t scalePreviewArea(int32_t value, int32_t maxArea, const FilterRecord* host, const PreviewInfo& preview);
+int32_t scalePreviewArea(int32_t value, int32_t maxArea, const FilterRecord* record, const PreviewInfo& preview);
 
 }  // namespace kivo::sieve

@@ -102,7 +102,7 @@ struct ZonePlane {
 // the heap on a worker, which keeps the host's buffer it outgrew for the
 // calling thread to release.
 struct ExtremumList {
-    const FilterRecord* host = nullptr;
+    const FilterRecord* record = nullptr;
     WorkBuffer storage;
     WorkBuffer outgrown;
     bool onCallingThread = true;

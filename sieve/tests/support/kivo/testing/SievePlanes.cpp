@@ -8,11 +8,11 @@
 namespace kivo::testing {
 
 Plane sieveOnePlane(const Plane& plane, int32_t columns, int32_t rows, const ReferenceSettings& run,
-                    const FilterRecord* host) {
+                    const FilterRecord* record) {
     TestImage image(rows, columns, 1);
     image.setPlane(0, plane);
     PixelMap map = image.map(kModeGreyScale);
-    EXPECT_EQ(sieve::simplifyImage(map, map, run, sieve::SieveHost{host}), 0);
+    EXPECT_EQ(sieve::simplifyImage(map, map, run, RunHost{record}), 0);
     return image.plane(0);
 }
 

@@ -15,9 +15,9 @@ namespace kivo::testing {
 using Plane = std::vector<uint8_t>;
 
 // plane (columns × rows) sieved by simplifyImage as a one-plane image, the way
-// referenceSieve takes it; host may be null (heap buffers).
+// referenceSieve takes it; record may be null (heap buffers).
 Plane sieveOnePlane(const Plane& plane, int32_t columns, int32_t rows, const ReferenceSettings& run,
-                    const FilterRecord* host = nullptr);
+                    const FilterRecord* record = nullptr);
 
 // The settings as a message names them.
 std::string describe(const ReferenceSettings& run);

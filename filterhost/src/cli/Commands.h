@@ -1,0 +1,27 @@
+// The commands of filterhost, each answering its exit status (cli/ExitStatus.h).
+#pragma once
+
+#include <optional>
+
+#include "cli/Arguments.h"
+#include "run/Plugin.h"
+
+namespace kivo::filterhost {
+
+using hostkit::FilterLibrary;
+
+
+int runFilters(const RunCommand& command);
+int listFilterFolder(const ListCommand& command);
+int showAboutBox(const AboutCommand& command);
+
+// Loads the filter library at path into library; false after saying why it cannot.
+bool loadFilterLibrary(const std::string& path, std::optional<FilterLibrary>& library);
+
+// The whole program: parses argv, runs the command, answers the exit status.
+int filterhostMain(int argc, char** argv);
+
+// A host window identifier new to this process: from its start time and process id.
+intptr_t newHostWindowId();
+
+}  // namespace kivo::filterhost

@@ -1,0 +1,21 @@
+// Pictures of windows written to PNG files, never half-written: the
+// picture goes to a temporary file beside the path, renamed over it once
+// complete.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "kivo/ui/Window.h"
+
+namespace kivo::filterhost {
+
+// write draws into the temporary path it is given and answers whether it did.
+bool writePicture(const std::string& path, const std::function<bool(const std::string&)>& write);
+
+// The window with its controls as the headless core draws it, or only its
+// canvas (a dialog's preview).
+bool writeWindowPicture(ui::WindowHandle window, const std::string& path);
+bool writeCanvasPicture(ui::WindowHandle window, const std::string& path);
+
+}  // namespace kivo::filterhost

@@ -1,0 +1,38 @@
+// The per-format readers and writers behind ImageFile.h. Each reads from or
+// writes to an open stdio file and throws ImageError with the library's
+// message (without the file name, which ImageFile adds). Readers give grey
+// files as they are (ImageFile makes them RGB) and take only reduceToEightBits
+// of the options.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "document/Document.h"
+#include "images/ImageFile.h"
+
+namespace kivo::filterhost {
+
+using hostkit::Document;
+
+
+// What the writers say when the output cannot take their bytes: the
+// system's reason for errno error (a full disk), not the library's guess at
+// one. Written into a buffer, since libraries that longjmp call it.
+void formatWriteError(char* buffer, size_t size, int error);
+
+Document readPng(std::FILE* file, const ReadOptions& options);
+void writePng(std::FILE* file, const Document& document, int level);
+
+Document readJpeg(std::FILE* file, const ReadOptions& options);
+void writeJpeg(std::FILE* file, const Document& document, int quality);
+
+Document readTiff(std::FILE* file, const ReadOptions& options);
+void writeTiff(std::FILE* file, const Document& document);
+
+// The refusal of 16-bit samples, with its way out.
+inline constexpr const char* kSixteenBitRefusal =
+    "16-bit samples are not supported: the filter interface carries 8 bits a sample; "
+    "give --depth 8 to round them to 8 bits";
+
+}  // namespace kivo::filterhost

@@ -1,0 +1,238 @@
+// PNG through libpng. Reading expands palettes, grey below 8 bits and tRNS
+// transparency to 8-bit grey, grey+alpha, RGB or RGBA; 16-bit samples are
+// refused, or rounded to 8 bits when asked. Writing leaves the image data
+// to PngImageData, which deflates it on several cores.
+//
+// Metadata: the ICC profile (iCCP), EXIF (eXIf, before or after the image
+// data) and the resolution (pHYs, pixels per metre, or an aspect ratio only).
+//
+// libpng reports errors by longjmp: the functions that set a jump hold no
+// object with a destructor, and the structures live in a guard outside them.
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "images/Exif.h"
+#include "images/Formats.h"
+#include "images/ImageFile.h"
+#include "images/PngImageData.h"
+
+namespace kivo::filterhost {
+
+using hostkit::ColourSpace;
+using hostkit::Document;
+using hostkit::ImageMetadata;
+using hostkit::makeDocument;
+using hostkit::whyTooLarge;
+
+
+namespace {
+
+constexpr size_t kMessageSize = 256;
+
+struct PngErrorState {
+    std::jmp_buf jump;
+    char message[kMessageSize];
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, kMessageSize, "%s", message);
+    std::longjmp(state->jump, 1);
+}
+
+// Warnings (an ancillary chunk with a bad CRC, a known incorrect sRGB
+// profile) do not affect the pixels.
+void onPngWarning(png_structp, png_const_charp) {}
+
+[[noreturn]] void fail(const std::string& message) { throw ImageError("PNG: " + message); }
+
+struct PngHeader {
+    png_uint_32 width, height;
+    int bitDepth, colourType;
+    bool hasTransparencyChunk;
+};
+
+struct PngReader {
+    PngErrorState errors{};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngReader() {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
+        if (png) info = png_create_info_struct(png);
+        if (!png || !info) fail("out of memory");
+    }
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+};
+
+bool readHeader(PngReader& reader, std::FILE* file, PngHeader* header) {
+    if (setjmp(reader.errors.jump)) return false;
+    png_init_io(reader.png, file);
+    png_read_info(reader.png, reader.info);
+    int interlace = 0;
+    png_get_IHDR(reader.png, reader.info, &header->width, &header->height, &header->bitDepth, &header->colourType,
+                 &interlace, nullptr, nullptr);
+    header->hasTransparencyChunk = png_get_valid(reader.png, reader.info, PNG_INFO_tRNS) != 0;
+    return true;
+}
+
+// Decodes every row into rows (channels bytes a pixel), then the chunks after
+// the image, so that a file cut after its pixel data is refused too.
+bool readPixels(PngReader& reader, png_bytep* rows, int channels) {
+    if (setjmp(reader.errors.jump)) return false;
+    png_set_expand(reader.png);
+    png_set_scale_16(reader.png);
+    png_set_interlace_handling(reader.png);
+    png_read_update_info(reader.png, reader.info);
+    if (png_get_channels(reader.png, reader.info) != channels || png_get_bit_depth(reader.png, reader.info) != 8)
+        png_error(reader.png, "unexpected sample layout after expansion");
+    png_read_image(reader.png, rows);
+    png_read_end(reader.png, reader.info);
+    return true;
+}
+
+ImageMetadata readMetadata(const PngReader& reader) {
+    ImageMetadata metadata;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep bytes = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(reader.png, reader.info, &name, &compression, &bytes, &length))
+        metadata.iccProfile.assign(bytes, bytes + length);
+    if (png_get_eXIf_1(reader.png, reader.info, &length, &bytes)) metadata.exif.assign(bytes, bytes + length);
+    metadata.orientation = exifOrientation(metadata.exif).value_or(1);
+    png_uint_32 x = 0, y = 0;
+    int unit = 0;
+    if (png_get_pHYs(reader.png, reader.info, &x, &y, &unit) && x > 0 && y > 0) {
+        bool metres = unit == PNG_RESOLUTION_METER;
+        metadata.xResolution = metres ? x / 100.0 : x;
+        metadata.yResolution = metres ? y / 100.0 : y;
+        metadata.unit = metres ? ImageMetadata::Unit::Centimetre : ImageMetadata::Unit::AspectOnly;
+    }
+    return metadata;
+}
+
+png_uint_32 pixelsPerMetre(double resolution, ImageMetadata::Unit unit) {
+    double perMetre = unit == ImageMetadata::Unit::Inch         ? resolution / 0.0254
+                      : unit == ImageMetadata::Unit::Centimetre ? resolution * 100
+                                                                : resolution;
+    return static_cast<png_uint_32>(std::clamp(std::lround(perMetre), 1L, 0x7FFFFFFFL));
+}
+
+// libpng's words, and when its "Read Error" comes from a file cut short, that too.
+[[noreturn]] void failReading(const PngReader& reader, std::FILE* file) {
+    std::string message = reader.errors.message;
+    if (std::feof(file)) message += " (the file ends before the image does)";
+    fail(message);
+}
+
+struct PngWriter {
+    PngErrorState errors{};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngWriter() {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
+        if (png) info = png_create_info_struct(png);
+        if (!png || !info) fail("out of memory");
+    }
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+};
+
+[[noreturn]] void failWriting(png_structp png) {
+    char message[kMessageSize];
+    formatWriteError(message, sizeof message, errno);
+    png_error(png, message);
+}
+void writeToFile(png_structp png, png_bytep data, size_t length) {
+    if (std::fwrite(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length) failWriting(png);
+}
+void flushFile(png_structp png) {
+    if (std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))) != 0) failWriting(png);
+}
+
+// The signature and the chunks before the image data; the image data and the
+// end chunk follow through writeChunk.
+// A profile that libpng finds unfit for the image (a CMYK one on RGB
+// samples) is left out with a warning rather than failing the file.
+bool writeHeader(PngWriter& writer, std::FILE* file, png_uint_32 width, png_uint_32 height, int colourType,
+                 const ImageMetadata& metadata, std::vector<uint8_t>* exif) {
+    if (setjmp(writer.errors.jump)) return false;
+    png_set_write_fn(writer.png, file, writeToFile, flushFile);
+    png_set_benign_errors(writer.png, 1);
+    png_set_IHDR(writer.png, writer.info, width, height, 8, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!metadata.iccProfile.empty())
+        png_set_iCCP(writer.png, writer.info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, metadata.iccProfile.data(),
+                     static_cast<png_uint_32>(metadata.iccProfile.size()));
+    if (!exif->empty()) png_set_eXIf_1(writer.png, writer.info, static_cast<png_uint_32>(exif->size()), exif->data());
+    if (metadata.xResolution > 0)
+        png_set_pHYs(writer.png, writer.info, pixelsPerMetre(metadata.xResolution, metadata.unit),
+                     pixelsPerMetre(metadata.yResolution, metadata.unit),
+                     metadata.unit == ImageMetadata::Unit::AspectOnly ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
+    png_write_info(writer.png, writer.info);
+    return true;
+}
+
+void writeChunk(std::FILE* file, const char* type, const std::vector<uint8_t>& data) {
+    uint8_t length[4];
+    png_save_uint_32(length, static_cast<png_uint_32>(data.size()));
+    uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (!data.empty()) crc = crc32_z(crc, data.data(), data.size());  // zlib answers 0 for no buffer
+    uint8_t check[4];
+    png_save_uint_32(check, static_cast<png_uint_32>(crc));
+    if (std::fwrite(length, 1, 4, file) != 4 || std::fwrite(type, 1, 4, file) != 4 ||
+        (!data.empty() && std::fwrite(data.data(), 1, data.size(), file) != data.size()) ||
+        std::fwrite(check, 1, 4, file) != 4) {
+        char message[kMessageSize];
+        formatWriteError(message, sizeof message, errno);
+        fail(message);
+    }
+}
+
+}  // namespace
+
+Document readPng(std::FILE* file, const ReadOptions& options) {
+    PngReader reader;
+    PngHeader header{};
+    if (!readHeader(reader, file, &header)) failReading(reader, file);
+    if (header.bitDepth == 16 && !options.reduceToEightBits) fail(kSixteenBitRefusal);
+    if (auto why = whyTooLarge(header.width, header.height)) fail(*why);
+
+    bool grey = (header.colourType & PNG_COLOR_MASK_COLOR) == 0;
+    bool alpha = (header.colourType & PNG_COLOR_MASK_ALPHA) != 0 || header.hasTransparencyChunk;
+    int channels = (grey ? 1 : 3) + (alpha ? 1 : 0);
+    Document document = makeDocument(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), channels,
+                                     grey ? ColourSpace::Grey : ColourSpace::RGB, alpha);
+    std::vector<uint8_t*> rows = rowPointers(document);
+    if (!readPixels(reader, rows.data(), channels)) failReading(reader, file);
+    document.metadata = readMetadata(reader);
+    return document;
+}
+
+void writePng(std::FILE* file, const Document& document, int level) {
+    int colourType = document.colourPlanes() == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
+    if (document.hasTransparency) colourType |= PNG_COLOR_MASK_ALPHA;
+    std::vector<uint8_t> exif = exifToWrite(document.metadata.exif, document.metadata.orientation);
+    {
+        PngWriter writer;
+        if (!writeHeader(writer, file, static_cast<png_uint_32>(document.width),
+                         static_cast<png_uint_32>(document.height), colourType, document.metadata, &exif))
+            fail(writer.errors.message);
+    }
+    deflateImageData(document, level, imageDataWorkers(),
+                     [&](const std::vector<uint8_t>& data) { writeChunk(file, "IDAT", data); });
+    writeChunk(file, "IEND", {});
+}
+
+}  // namespace kivo::filterhost

@@ -1,0 +1,322 @@
+// The real filter, KivoStack.8bf, run through filterhost on image files: a
+// copy of the install folder per test, so that its data file is the test's own.
+#include <dlfcn.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "KivoStackFixture.h"
+#include "kivo/framework/Effect.h"
+#include "kivo/framework/MapLayout.h"
+
+namespace kivo::filterhost::test {
+using namespace kivo::hostkit;
+namespace {
+
+Document pointOnBlack(int32_t width, int32_t height, int32_t planes, ColourSpace space) {
+    Document document = makeDocument(width, height, planes, space, false);
+    for (int32_t p = 0; p < planes; ++p) document.row(height / 2)[(width / 2) * planes + p] = 255;
+    return document;
+}
+
+// The listing comes from the modules' descriptions alone; the README shows
+// it as it is.
+TEST_F(KivoStackTest, EffectsListsEveryModulesEffectsAsTheReadmeShowsThem) {
+    const ProcessResult listing = runFilterhost({"effects", "--plugin", filter()});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    std::ifstream readme(KIVO_README);
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("```\n" + listing.out + "```\n"), std::string::npos) << listing.out;
+    for (const char* line : {"Simplifier Three  [Banded.plug]", "    settings          108,4,48,480,4800;",
+                             "Radial Blur  [Radial.plug]\n    settings          none"})
+        EXPECT_NE(listing.out.find(line), std::string::npos) << line;
+
+    const ProcessResult missing = runFilterhost({"effects", "--plugin", plugin() + "/None.8bf"});
+    EXPECT_EQ(missing.status, 4);
+    EXPECT_NE(missing.err.find("no such filter"), std::string::npos) << missing.err;
+}
+
+TEST_F(KivoStackTest, AFreshHostAppliesTheEmptyStackAndWritesTheDataFile) {
+    Document document = patternDocument(200, 12, 3, ColourSpace::RGB, false);
+    ProcessResult result = run({"--host-window", "11", input("in.png", document), folder_.path("out.png")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("[Kivo: error] cannot open dat file"), std::string::npos) << result.err;
+    EXPECT_EQ(readImageFile(folder_.path("out.png")).pixels, document.pixels);
+    EXPECT_EQ(readText(dataFile()).rfind("11:", 0), 0u) << readText(dataFile());
+
+    ProcessResult again = run({"--host-window", "11", folder_.path("in.png"), folder_.path("again.png")});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err.find("cannot open dat file"), std::string::npos) << again.err;
+}
+
+struct Refused {
+    const char* name;
+    int32_t width;
+    int32_t planes;
+    ColourSpace space;
+    const char* result;
+    const char* shown;
+    std::vector<std::string> options;
+};
+
+class RefusedImageTest : public KivoStackTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedImageTest, GivesTheFiltersResultAndNoOutput) {
+    const Refused& c = GetParam();
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.begin(), {"--host-window", "1"});
+    arguments.push_back(input("in.png", patternDocument(c.width, 8, c.planes, c.space, false)));
+    arguments.push_back(folder_.path("out.png"));
+    ProcessResult result = run(arguments);
+    EXPECT_EQ(result.status, 6);
+    EXPECT_NE(result.err.find(c.result), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.shown), std::string::npos) << result.err;
+    EXPECT_FALSE(exists(folder_.path("out.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, RefusedImageTest,
+    ::testing::Values(Refused{"GreyScale", 300, 1, ColourSpace::Grey, "-30101 unsupported image mode", "", {"--mode", "grey"}},
+                      Refused{"HundredSixtyColumns", 160, 3, ColourSpace::RGB, "-128 cancelled", kTooSmall, {}},
+                      // Refused before its dialog opens: no cancel in the dialog.
+                      Refused{"HundredSixtyColumnsForAStack", 160, 3, ColourSpace::RGB, "-128 cancelled", kTooSmall,
+                              {"--stack-text", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An editor's user converts a grey image to RGB before running the filter;
+// the host does it for them.
+TEST_F(KivoStackTest, AGreyFileWithAlphaIsFilteredAsRgb) {
+    Document grey = patternDocument(200, 4, 2, ColourSpace::Grey, true);
+    ProcessResult result = run({"--stack-text", "", input("in.png", grey), folder_.path("out.png")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readImageFile(folder_.path("out.png")).pixels, greyAsRgb(grey).pixels);
+}
+
+TEST_F(KivoStackTest, HundredSixtyOneColumnsAreAccepted) {
+    ProcessResult result =
+        run({"--host-window", "1", input("in.png", patternDocument(161, 4, 3, ColourSpace::RGB, false)), folder_.path("out.png")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.find("too small"), std::string::npos);
+}
+
+TEST_F(KivoStackTest, GaussianBlurOfOnePoint) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    seedStack("21", "Gaussian Blur,4;");
+    ProcessResult result = run(
+        {"--host-window", "21", input("in.png", pointOnBlack(201, 21, 3, ColourSpace::RGB)), folder_.path("out.png")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Document blurred = readImageFile(folder_.path("out.png"));
+    auto at = [&](int r, int c) { return blurred.row(10 + r)[(100 + c) * 3]; };
+    EXPECT_EQ(at(0, 0), 176);
+    EXPECT_EQ(at(0, 1), 18);
+    EXPECT_EQ(at(-1, 0), 18);
+    EXPECT_EQ(at(1, -1), 2);
+}
+
+TEST_F(KivoStackTest, TheStackIsRestoredOnlyUnderTheSameHostWindow) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    seedStack("21", "Gaussian Blur,4;");
+    Document point = pointOnBlack(201, 21, 3, ColourSpace::RGB);
+    ProcessResult other = run({"--host-window", "22", input("in.png", point), folder_.path("out.png")});
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(readImageFile(folder_.path("out.png")).pixels, point.pixels);
+}
+
+TEST_F(KivoStackTest, AMultichannelDocumentIsRefusedByTheBlur) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    seedStack("21", "Gaussian Blur,4;");
+    ProcessResult result = run({"--host-window", "21", "--mode", "multichannel",
+                                input("in.png", pointOnBlack(201, 21, 3, ColourSpace::RGB)), folder_.path("out.png")});
+    EXPECT_EQ(result.status, 6);
+    EXPECT_NE(result.err.find("-30101 unsupported image mode"), std::string::npos) << result.err;
+    EXPECT_FALSE(exists(folder_.path("out.png")));
+}
+
+// Applies an effect to the document as the filter does, but straight from its
+// module: created by its factory, given its settings text, one process call
+// on a map of the document's pixels. False when the module or the effect is
+// missing or the effect answers an error.
+bool applyFromModule(const std::string& modulePath, const std::string& name, const std::string& settings,
+                     Document& document) {
+    void* library = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    bool applied = false;
+    if (auto addPlugins = reinterpret_cast<AddPluginsProc>(dlsym(library, kAddPluginsExport))) {
+        const PluginList* list = nullptr;
+        addPlugins(&list);
+        for (const PluginEntry& entry : *list)
+            if (entry.name == name) {
+                Effect* effect = entry.factory(document.width, document.height, 0);
+                effect->setSettings(settings);
+                effect->loadSettings();
+                PixelMap map = pixelMapOver(document.pixels.data(),
+                                            MapLayout{.rows = document.height, .columns = document.width,
+                                                      .imageMode = document.imageMode, .pixelStride = document.planes,
+                                                      .rowStride = static_cast<int32_t>(document.rowBytes())});
+                FilterRecord record{};
+                applied = effect->process(&record, &map, &map, false, nullptr, 0) == 0;
+                effect->destroy(1);
+                break;  // a module kept loaded appends its entries again
+            }
+    }
+    dlclose(library);
+    return applied;
+}
+
+// The spreads and the unsharp mask on the bundled photograph, each alone and
+// together in one Stack: what comes through the whole chain (the Stack from
+// the data file, the image pass, the host's buffer services, the image files)
+// is what the effects make of the same pixels straight from their modules.
+TEST_F(KivoStackTest, SpreadsAndUnsharpMaskOnThePhotographGiveTheirModulesBytes) {
+    struct Step {
+        const char* module;
+        const char* effect;
+        const char* settings;
+    };
+    const std::vector<std::vector<Step>> stacks = {
+        {{"Spreader.plug", "Spread White", "100;"}},
+        {{"Spreader.plug", "Spread Black", "100;"}},
+        {{"Crispen.plug", "Unsharp Mask", "3,10,4;"}},
+        {{"Spreader.plug", "Spread White", "8;"},
+         {"Crispen.plug", "Unsharp Mask", "10,2,1;"},
+         {"Spreader.plug", "Spread Black", "250;"}},
+    };
+    const Document photo = readImageFile(kSamplePhoto);
+    for (const auto& stack : stacks) {
+        std::string text, label;
+        Document expected = photo;
+        bool built = true;
+        for (const Step& step : stack) {
+            text += std::string(step.effect) + "," + step.settings;
+            label += text + " ";
+            built = built && hasModule(step.module) &&
+                    applyFromModule(plugin() + "/KivoPlgs/" + step.module, step.effect, step.settings, expected);
+        }
+        if (!built) GTEST_SKIP() << "the modules Spreader and Crispen are not built";
+        seedStack("31", text);
+        ProcessResult result = run({"--host-window", "31", kSamplePhoto, folder_.path("out.png")});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const Document filtered = readImageFile(folder_.path("out.png"));
+        EXPECT_NE(filtered.pixels, photo.pixels) << text;
+        EXPECT_TRUE(filtered.pixels == expected.pixels) << text;
+    }
+}
+
+// A Stack the modules cannot make is refused before the first run, with
+// its status, no output and the data file as it was.
+TEST_F(KivoStackTest, BadStacksAreRefusedBeforeAnyRun) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    seedStack("5", "Gaussian Blur,4;");
+    const std::vector<uint8_t> dataBefore = readBytes(dataFile());
+    writeBytes(folder_.path("corrupt.stk"), {'G', 'a', 'u', 's', 's'});
+    writeBytes(folder_.path("typo.stk"), {'1', ':', 'G', 'a', 'u', 's', 'i', 'a', 'n', ' ', 'B', 'l', 'u', 'r', ',',
+                                          '4', ';'});
+    const std::string image = input("in.png", patternDocument(200, 8, 3, ColourSpace::RGB, false));
+    const struct {
+        std::vector<std::string> what;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--stack-text", "Gausian Blur,4;"}, 2, "unknown effect \"Gausian Blur\" (did you mean \"Gaussian Blur\"?)"},
+        {{"--stack-text", "Gaussian Blur,four;"}, 2, "Gaussian Blur: setting 1 \"four\" is not a number"},
+        {{"--stack", folder_.path("typo.stk")}, 2, "typo.stk: unknown effect \"Gausian Blur\""},
+        {{"--stack", folder_.path("absent.stk")}, 3, "absent.stk: No such file or directory"},
+        {{"--stack", folder_.path("corrupt.stk")}, 3, "corrupt.stk: not a Stack file"},
+    };
+    // The filter is loaded first: no filter, no catalogue to check against.
+    ProcessResult noFilter = runFilterhost({"run", "--plugin", folder_.path("absent.8bf"), "--stack-text", "Gausian Blur;",
+                                            image, folder_.path("out.png")});
+    EXPECT_EQ(noFilter.status, 4) << noFilter.err;
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.what;
+        arguments.insert(arguments.end(), {image, folder_.path("out.png")});
+        ProcessResult result = run(arguments);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(exists(folder_.path("out.png")));
+        EXPECT_EQ(readBytes(dataFile()), dataBefore);
+    }
+}
+
+TEST_F(KivoStackTest, PanelNamesAreMatchedWithoutRegardToCase) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    ProcessResult drawn = runFilterhost({"panel", "--plugin", filter(), "gaussian BLUR", "--png", folder_.path("p.png")});
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_TRUE(exists(folder_.path("p.png")));
+    ProcessResult unknown = runFilterhost({"panel", "--plugin", filter(), "Gaussian Blurr"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("the effects are: "), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("Gaussian Blur"), std::string::npos) << unknown.err;
+}
+
+// One Stack four ways: repeated from the data file as it stands, loaded from a
+// Stack file, typed out, and built in the dialog by a script; each gives the
+// same bytes and leaves the same Stack in the data file. (Values within the
+// panels' bounds: the dialog's panels bring any other value within them.)
+TEST_F(KivoStackTest, StackFileTypedStackAndScriptGiveTheBytesOfTheStackItself) {
+    if (!hasModule("Smoothing.plug") || !hasModule("Crispen.plug"))
+        GTEST_SKIP() << "the modules Smoothing and Crispen are not built";
+    const std::string text = "Gaussian Blur,6;Unsharp Mask,2,10,4;";
+    const std::string image = input("in.png", patternDocument(200, 40, 3, ColourSpace::RGB, false));
+    const std::string stackFile = "2:" + text;
+    writeBytes(folder_.path("stack.stk"), std::vector<uint8_t>(stackFile.begin(), stackFile.end()));
+    // As a text editor saves it, with a line end.
+    const std::string edited = stackFile + "\n";
+    writeBytes(folder_.path("edited.stk"), std::vector<uint8_t>(edited.begin(), edited.end()));
+    const std::string script =
+        "window stack\n"
+        "select 1072 \"Gaussian Blur\"\n"
+        "click 1076\n"
+        "double-click 1072 \"Unsharp Mask\"\n"
+        "expect list 1073 \"Gaussian Blur\" \"Unsharp Mask\"\n"
+        "window main\n"
+        "replace panel 1 1053 6\n"
+        "replace panel 2 1053 2\n"
+        "replace panel 2 1054 10\n"
+        "replace panel 2 1061 4\n"
+        "wait 400\n"
+        "click 1\n";
+    writeBytes(folder_.path("build.txt"), std::vector<uint8_t>(script.begin(), script.end()));
+
+    seedStack("41", text);
+    ASSERT_EQ(run({"--host-window", "41", image, folder_.path("direct.png")}).status, 0);
+    const std::vector<uint8_t> direct = readBytes(folder_.path("direct.png"));
+    const struct {
+        std::vector<std::string> what;
+        std::string stackName;
+    } ways[] = {{{"--stack", folder_.path("stack.stk")}, "stack"},
+                {{"--stack", folder_.path("edited.stk")}, "edited"},
+                {{"--stack-text", text}, "Custom"},
+                {{"--script", folder_.path("build.txt")}, "Custom"}};
+    for (const auto& way : ways) {
+        std::vector<std::string> arguments = way.what;
+        arguments.insert(arguments.end(), {image, folder_.path("out.png")});
+        ProcessResult result = run(arguments);
+        ASSERT_EQ(result.status, 0) << way.what[1] << ": " << result.err;
+        EXPECT_TRUE(readBytes(folder_.path("out.png")) == direct) << way.what[1];
+        const std::string data = readText(dataFile());
+        EXPECT_EQ(data.substr(data.find(":2:")), ":2:" + way.stackName + ":" + text) << way.what[1] << ": " << data;
+        fs::remove(folder_.path("out.png"));
+    }
+}
+
+// A step that fails in the real dialog writes nothing and leaves the data
+// file as the last applied run left it.
+TEST_F(KivoStackTest, AFailingStepWritesNothingAndKeepsTheDataFile) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    seedStack("5", "Gaussian Blur,4;");
+    const std::vector<uint8_t> dataBefore = readBytes(dataFile());
+    const std::string script = "window stack\nselect 1072 \"Gaussian Blur\"\nclick 1076\nwindow main\nclick panel 2 1053\n";
+    writeBytes(folder_.path("bad.txt"), std::vector<uint8_t>(script.begin(), script.end()));
+    ProcessResult result =
+        run({"--script", folder_.path("bad.txt"), input("in.png", patternDocument(200, 8, 3, ColourSpace::RGB, false)),
+             folder_.path("out.png")});
+    EXPECT_EQ(result.status, 9);
+    EXPECT_NE(result.err.find("bad.txt:5: no control 1053 in panel 2 of \"Kivo.Pro 3\""), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(exists(folder_.path("out.png")));
+    EXPECT_EQ(readBytes(dataFile()), dataBefore);
+}
+
+}  // namespace
+}  // namespace kivo::filterhost::test

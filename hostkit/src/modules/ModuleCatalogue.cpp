@@ -1,0 +1,93 @@
+#include "modules/ModuleCatalogue.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "kivo/system/FileSearch.h"
+
+namespace kivo::hostkit {
+
+namespace {
+
+constexpr const char* kModulesFolder = "KivoPlgs";
+constexpr const char* kModulePattern = "*.plug";
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Levenshtein distance.
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+ModuleCatalogue::ModuleCatalogue(const std::string& pluginPath)
+    : folder_(system::folderOf(pluginPath) + "/" + kModulesFolder) {
+    auto files = system::findFiles(folder_, kModulePattern);
+    searched_ = files.has_value();
+    if (!files) return;
+    for (const std::string& file : *files) {
+        system::LibraryHandle library = system::loadLibrary(folder_ + "/" + file);
+        auto addPlugins = reinterpret_cast<AddPluginsProc>(system::findExport(library, kAddPluginsExport));
+        const PluginList* list = nullptr;
+        if (!addPlugins || addPlugins(&list) <= 0 || !list) {
+            problems_.push_back(file + (library ? ": registers no effect" : ": cannot be loaded"));
+            system::releaseLibrary(library);
+            continue;
+        }
+        libraries_.push_back(library);
+        for (const PluginEntry& entry : *list) effects_.push_back({entry.name, file, entry.factory, library});
+    }
+}
+
+ModuleCatalogue::~ModuleCatalogue() {
+    for (system::LibraryHandle library : libraries_) system::releaseLibrary(library);
+}
+
+const CatalogueEffect* ModuleCatalogue::find(const std::string& name) const {
+    for (const CatalogueEffect& effect : effects_)
+        if (effect.name == name) return &effect;
+    return nullptr;
+}
+
+const CatalogueEffect* ModuleCatalogue::findIgnoringCase(const std::string& name) const {
+    if (const CatalogueEffect* exact = find(name)) return exact;
+    for (const CatalogueEffect& effect : effects_)
+        if (lowerCase(effect.name) == lowerCase(name)) return &effect;
+    return nullptr;
+}
+
+std::optional<std::string> ModuleCatalogue::nearest(const std::string& name) const {
+    std::optional<std::string> best;
+    size_t bestDistance = std::max<size_t>(3, name.size() / 3) + 1;
+    for (const CatalogueEffect& effect : effects_) {
+        const size_t distance = editDistance(lowerCase(name), lowerCase(effect.name));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = effect.name;
+        }
+    }
+    return best;
+}
+
+std::string ModuleCatalogue::names() const {
+    std::string text;
+    for (const CatalogueEffect& effect : effects_) text += (text.empty() ? "" : ", ") + effect.name;
+    return text;
+}
+
+}  // namespace kivo::hostkit

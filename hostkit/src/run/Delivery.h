@@ -1,0 +1,91 @@
+// What advanceState hands the filter: a copy of a rectangle of the document
+// with a range of planes, interleaved, rows of (right - left) x planes bytes.
+// Parts of the rectangle outside the image are padded as the request asks.
+// The output buffer starts as a copy of the image too, and is written back
+// over the image where it lies inside it.
+//
+// The bytes are image-sized and asked for twice or more a run, so their
+// storage is kept: a delivery refills its own, and when it ends it leaves it
+// for the next one in the process. Fresh storage is not zeroed (every byte
+// delivered is written) and is backed by huge pages where the kernel grants
+// them, so that its first filling faults few pages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "document/Document.h"
+#include "kivo/pluginapi/PluginApi.h"
+
+namespace kivo::hostkit {
+
+// Padding requests of the interface: 0..255 fills with that value; these
+// negative values ask for edge replication, for no padding (any bytes do:
+// this host gives 0), or for an error when the rectangle leaves the image.
+inline constexpr int16_t kPaddingEdgeReplication = -1;
+inline constexpr int16_t kPaddingNone = -2;
+inline constexpr int16_t kPaddingErrorOutOfBounds = -3;
+
+// The interface's code for a request the host cannot serve (the platform's
+// bad-parameter code).
+inline constexpr int16_t kHostParameterError = -50;
+
+// Storage for delivered bytes, on huge pages where granted; throws
+// std::bad_alloc when the memory is not there.
+void* allocateDeliveryStorage(size_t bytes);
+
+// A new byte of delivered bytes is left as it is (not zeroed).
+template <class T>
+struct UnfilledAllocator {
+    using value_type = T;
+    UnfilledAllocator() = default;
+    template <class U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) {}
+    T* allocate(size_t count) { return static_cast<T*>(allocateDeliveryStorage(count * sizeof(T))); }
+    void deallocate(T* block, size_t) { ::operator delete(block); }
+    template <class U>
+    void construct(U* at) {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U>
+    bool operator==(const UnfilledAllocator<U>&) const {
+        return true;
+    }
+};
+
+using DeliveryBytes = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
+
+struct Delivery {
+    Rect16 rect{};
+    int16_t loPlane = 0;
+    int16_t hiPlane = -1;
+    DeliveryBytes bytes;
+    int32_t rowBytes = 0;
+
+    Delivery() = default;
+    Delivery(Delivery&&) = default;
+    Delivery& operator=(Delivery&&) = default;
+    // Leaves the storage for the next delivery of the process.
+    ~Delivery();
+
+    bool empty() const { return bytes.empty(); }
+    void* data() { return bytes.empty() ? nullptr : bytes.data(); }
+};
+
+bool isEmptyRect(const Rect16& rect);
+
+// Fills delivery with the request, in its own storage or in storage an
+// earlier delivery left; answers 0, or kHostParameterError (the delivery
+// then empty) for a rectangle turned inside out, a plane range outside the
+// document's planes, or a rectangle outside the image when padding is
+// kPaddingErrorOutOfBounds. An empty rectangle gives an empty delivery. May
+// throw std::bad_alloc.
+int16_t deliver(const Document& document, const Rect16& rect, int16_t loPlane, int16_t hiPlane, int16_t padding,
+                Delivery& delivery);
+
+// Writes the part of the delivery that lies inside the image back into the document.
+void commit(const Delivery& delivery, Document& document);
+
+}  // namespace kivo::hostkit

@@ -1,0 +1,173 @@
+#include "services/HostMemory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+
+#include "kivo/system/PhysicalMemory.h"
+
+// The interface's opaque handle and buffer types, defined by the host.
+struct HostHandle {
+    void* block;
+    int32_t size;
+};
+struct HostBuffer {
+    void* block;
+    int32_t size;
+};
+
+namespace kivo::hostkit {
+
+namespace {
+
+// The platform's codes: a bad parameter and memory full.
+constexpr int16_t kParameterError = -50;
+constexpr int16_t kMemoryFull = -108;
+
+struct MemoryState {
+    std::unordered_set<HostHandle*> handles;
+    std::unordered_set<HostBuffer*> buffers;
+    uint64_t allocated = 0;
+    uint64_t freed = 0;
+};
+
+MemoryState& state() {
+    static MemoryState memory;
+    return memory;
+}
+
+// Handle services.
+
+Handle newHandle(int32_t size) {
+    if (size < 0) return nullptr;
+    void* block = std::calloc(static_cast<size_t>(std::max(size, 1)), 1);
+    if (!block) return nullptr;
+    auto* handle = new (std::nothrow) HostHandle{block, size};
+    if (!handle) {
+        std::free(block);
+        return nullptr;
+    }
+    state().handles.insert(handle);
+    return handle;
+}
+
+void disposeHandle(Handle handle) {
+    if (!handle || !state().handles.erase(handle)) return;
+    std::free(handle->block);
+    delete handle;
+}
+
+int32_t handleSize(Handle handle) { return isLiveHandle(handle) ? handle->size : 0; }
+
+int16_t setHandleSize(Handle handle, int32_t size) {
+    if (!isLiveHandle(handle) || size < 0) return kParameterError;
+    void* block = std::realloc(handle->block, static_cast<size_t>(std::max(size, 1)));
+    if (!block) return kMemoryFull;
+    if (size > handle->size)
+        std::memset(static_cast<char*>(block) + handle->size, 0, static_cast<size_t>(size - handle->size));
+    handle->block = block;
+    handle->size = size;
+    return 0;
+}
+
+void* lockHandle(Handle handle, uint8_t) { return isLiveHandle(handle) ? handle->block : nullptr; }
+void unlockHandle(Handle) {}
+void recoverSpace(int32_t) {}
+
+HandleProcs handleSuite = {KIVO_HANDLE_PROCS_VERSION,
+                           KIVO_HANDLE_PROCS_COUNT,
+                           newHandle,
+                           disposeHandle,
+                           handleSize,
+                           setHandleSize,
+                           lockHandle,
+                           unlockHandle,
+                           recoverSpace,
+                           disposeHandle};
+
+// Buffer services.
+
+int16_t allocateBuffer(int32_t size, BufferID* id) {
+    if (!id) return kParameterError;
+    *id = nullptr;
+    if (size < 0) return kParameterError;
+    void* block = std::malloc(static_cast<size_t>(std::max(size, 1)));
+    if (!block) return kMemoryFull;
+    auto* buffer = new (std::nothrow) HostBuffer{block, size};
+    if (!buffer) {
+        std::free(block);
+        return kMemoryFull;
+    }
+    state().buffers.insert(buffer);
+    ++state().allocated;
+    *id = buffer;
+    return 0;
+}
+
+void* lockBuffer(BufferID id, uint8_t) { return state().buffers.count(id) ? id->block : nullptr; }
+void unlockBuffer(BufferID) {}
+
+void freeBuffer(BufferID id) {
+    if (!id || !state().buffers.erase(id)) return;
+    ++state().freed;
+    std::free(id->block);
+    delete id;
+}
+
+int32_t bufferSpace() { return availableSpace(); }
+
+BufferProcs bufferSuite = {KIVO_BUFFER_PROCS_VERSION,
+                           KIVO_BUFFER_PROCS_COUNT,
+                           allocateBuffer,
+                           lockBuffer,
+                           unlockBuffer,
+                           freeBuffer,
+                           bufferSpace};
+
+}  // namespace
+
+HandleProcs* hostHandleProcs() { return &handleSuite; }
+BufferProcs* hostBufferProcs() { return &bufferSuite; }
+
+bool isLiveHandle(Handle handle) { return handle && state().handles.count(handle) != 0; }
+size_t liveHandleCount() { return state().handles.size(); }
+
+void disposeAllHandles() {
+    for (HostHandle* handle : state().handles) {
+        std::free(handle->block);
+        delete handle;
+    }
+    state().handles.clear();
+}
+
+void beginBufferCount() {
+    freeLeakedBuffers();
+    state().allocated = 0;
+    state().freed = 0;
+}
+
+BufferCount bufferCount() {
+    BufferCount count;
+    count.allocated = state().allocated;
+    count.freed = state().freed;
+    count.leaked = state().buffers.size();
+    for (const HostBuffer* buffer : state().buffers) count.leakedBytes += static_cast<uint64_t>(buffer->size);
+    return count;
+}
+
+void freeLeakedBuffers() {
+    for (HostBuffer* buffer : state().buffers) {
+        std::free(buffer->block);
+        delete buffer;
+    }
+    state().buffers.clear();
+}
+
+int32_t availableSpace() {
+    uint64_t available = system::physicalMemory().available;
+    return static_cast<int32_t>(std::min<uint64_t>(available, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace kivo::hostkit

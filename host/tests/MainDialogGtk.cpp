@@ -87,8 +87,7 @@ bool waitForPreview(Dialog& dialog, const std::vector<uint32_t>& before, size_t 
         [&] {
             return !dialog.refreshPending() && isWindowEnabled(dialog.control(kIdOk)) &&
                    dialog.host.displayed.size() > displayedBefore && dialog.canvas() != before;
-        },
-        5000);
+        });
 }
 
 // What the screen shows at a client point of a top-level window, as the
@@ -111,7 +110,7 @@ void checkPreviewShown(Dialog& dialog, const std::string& when) {
     const Point middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
     CanvasView view = windowCanvas(dialog.main);
     const uint32_t core = view.pixels[size_t(middle.y) * view.width + middle.x] & 0xFFFFFF;
-    check(runUntil([&] { return screenPixel(dialog.main, middle) == core; }, 1000),
+    check(runUntil([&] { return screenPixel(dialog.main, middle) == core; }),
           "the screen shows the preview " + when);
 }
 

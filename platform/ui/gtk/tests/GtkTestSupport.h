@@ -30,10 +30,14 @@ inline void check(bool condition, const std::string& what) {
     }
 }
 
-// Runs the main loop until done() or the milliseconds have passed.
-inline bool runUntil(const std::function<bool()>& done, int milliseconds = 3000) {
+// Runs the main loop until done() or the milliseconds have passed. The wait
+// is generous, since a loaded machine (a sanitizer build beside other jobs)
+// can take seconds to map a window; a passing test never waits it out. When
+// no event is pending the loop sleeps a millisecond instead of spinning.
+inline bool runUntil(const std::function<bool()>& done, int milliseconds = 20000) {
     gint64 deadline = g_get_monotonic_time() + milliseconds * gint64{1000};
-    while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+    while (!done() && g_get_monotonic_time() < deadline)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
     return done();
 }
 
@@ -125,7 +129,7 @@ inline bool pointerGrabbed() {
 
 // No capture in the core, and (once GDK has seen the ungrab through) no grab.
 inline bool captureEnded() {
-    return getCapture() == nullptr && runUntil([] { return !pointerGrabbed(); }, 1000);
+    return getCapture() == nullptr && runUntil([] { return !pointerGrabbed(); });
 }
 
 // Where the run's screenshots go.

@@ -38,36 +38,4 @@ void copyBytes(void* destination, const void* source, size_t count) {
     if (count) std::memmove(destination, source, count);
 }
 
-namespace {
-
-// Writes f(i) into plane `plane` of every pixel of destination, i running
-// over the packed positions row by row.
-template <class Value>
-void writePlane(const PixelMap& destination, int16_t plane, Value value) {
-    const MapView view(destination);
-    size_t i = 0;
-    for (int32_t r = 0; r < view.rows; ++r) {
-        const StridedRow<> samples = view.row(r).plane(plane);
-        for (int32_t c = 0; c < view.columns; ++c, ++i) samples[c] = value(i);
-    }
-}
-
-}  // namespace
-
-void combineAbsolute(const PixelMap& destination, const uint8_t* w, const uint8_t* a, const uint8_t* b,
-                     int16_t plane) {
-    writePlane(destination, plane, [&](size_t i) {
-        int sum = int(w[i]) - int(b[i]) + int(a[i]);
-        int magnitude = sum < 0 ? -sum : sum;
-        return static_cast<uint8_t>(magnitude > 255 ? 255 : magnitude);
-    });
-}
-
-void combineBand(const PixelMap& destination, const uint8_t* a, const uint8_t* b, int16_t plane) {
-    writePlane(destination, plane, [&](size_t i) {
-        int sum = 128 + (int(b[i]) - int(a[i])) / 2;
-        return static_cast<uint8_t>(sum < 1 ? 0 : sum);
-    });
-}
-
 }  // namespace kivo

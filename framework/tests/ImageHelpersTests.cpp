@@ -103,20 +103,12 @@ TEST(WorkingCopy, MaskFromTheTransparencyPlane) {
     EXPECT_EQ(copy.mask.pixelStride, 4);
 }
 
-TEST(Planes, ExtractAndCombine) {
+TEST(Planes, Extract) {
     std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     PixelMap map = mapOver(rgb, 2, 2, 3, 6);
     std::vector<uint8_t> blue(4);
     extractPlane(map, blue.data(), 2);
     EXPECT_EQ(blue, (std::vector<uint8_t>{3, 6, 9, 12}));
-
-    const std::vector<uint8_t> a = {7, 0, 255, 100}, b = {7, 255, 0, 101};
-    combineBand(map, a.data(), b.data(), 0);
-    EXPECT_EQ((std::vector<uint8_t>{rgb[0], rgb[3], rgb[6], rgb[9]}), (std::vector<uint8_t>{128, 255, 1, 128}));
-
-    const std::vector<uint8_t> w = {10, 0, 200, 0};
-    combineAbsolute(map, w.data(), a.data(), b.data(), 1);  // 200 - 0 + 255 = 455 is stored as 255, not wrapped
-    EXPECT_EQ((std::vector<uint8_t>{rgb[1], rgb[4], rgb[7], rgb[10]}), (std::vector<uint8_t>{10, 255, 255, 1}));
 }
 
 // Rows padded to 8 bytes, 3 planes a pixel: every view reaches the byte the

@@ -73,7 +73,7 @@ public:
     int32_t area = 0;
     int32_t radius = 0;
     int32_t contrast = 1;
-    uint8_t kind = kKindBoth;
+    uint8_t kind = 'm';
     ParameterPanel controls;
 };
 
@@ -117,7 +117,7 @@ TEST_F(ParameterControlsTest, OpeningAPanelShowsTheParametersAndSchedulesExactly
     FakeEffect effect(10000);
     effect.area = 500;
     effect.radius = 13;
-    effect.kind = kKindDark;
+    effect.kind = 'c';
     panel = ui::createDialogIndirect(kPanelTemplate, main, panelProcedure, reinterpret_cast<ui::LParam>(&effect));
     // The area trackbar spans half its channel: 58 units are 87 pixels, less 8 at each end.
     EXPECT_EQ(ui::trackbarMaximum(control(kAreaTrackbar)), (87 - 2 * ui::kTrackbarChannelInset) / 2);
@@ -221,13 +221,13 @@ TEST_F(ParameterControlsTest, KindComboStoresAndShowsLetters) {
     FakeEffect effect(10000);
     open(effect);
     EXPECT_TRUE(pickComboItem(control(kKindCombo), 2));  // "Dark"
-    EXPECT_EQ(effect.kind, kKindDark);
+    EXPECT_EQ(effect.kind, 'c');
     EXPECT_EQ(ui::comboItemText(control(kKindCombo), 2), "Dark");
     EXPECT_TRUE(pickComboItem(control(kKindCombo), 1));
-    EXPECT_EQ(effect.kind, kKindLight);
+    EXPECT_EQ(effect.kind, 'o');
     selectComboLetter(panel, kKindCombo, 's');  // not a kind: selects nothing
     EXPECT_EQ(ui::comboSelection(control(kKindCombo)), ui::kNoItem);
-    EXPECT_EQ(comboLetter(panel, kKindCombo), kKindBoth);
+    EXPECT_EQ(comboLetter(panel, kKindCombo), 'm');
 }
 
 TEST_F(ParameterControlsTest, EveryEditComboAndTrackbarChangeRestartsTheParentsRefreshTimer) {

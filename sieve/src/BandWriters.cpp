@@ -1,7 +1,9 @@
-// The tone band writers: plane `plane` of the destination from P0 − P1, the
-// detail that the second pass removed at each pixel. They walk the
-// destination's rectangle rows outer; P0 and P1 are read at row × columns +
-// column. Every conversion to an integer truncates toward zero.
+// The writers of the two-pass modes: plane `plane` of the destination from
+// the renderings of pass 0 and pass 1 (and the working plane): the
+// combinations of modes 's' and 'b', and the tone band writers of P0 − P1,
+// the detail that the second pass removed at each pixel. They walk the
+// destination's rectangle rows outer; the packed planes are read at row ×
+// columns + column. Every conversion to an integer truncates toward zero.
 #include <algorithm>
 
 #include "kivo/sieve/Tone.h"
@@ -12,16 +14,21 @@ namespace {
 
 constexpr double kFullScale = 255;
 
-// Calls write(difference) for every pixel and stores the byte it answers.
-template <class Write>
-void writeBand(const PixelMap& destination, const uint8_t* pass1, const uint8_t* pass0, int16_t plane, Write write) {
+// Stores value(i) into the plane, i running over the packed positions.
+template <class Value>
+void writePlane(const PixelMap& destination, int16_t plane, Value value) {
     const MapView out(destination);
-    const PackedPlane<const uint8_t> p0{pass0, out.columns, out.rows}, p1{pass1, out.columns, out.rows};
+    size_t i = 0;
     for (int32_t r = 0; r < out.rows; ++r) {
         const StridedRow<> samples = out.row(r).plane(plane);
-        const uint8_t *row0 = p0.row(r), *row1 = p1.row(r);
-        for (int32_t c = 0; c < out.columns; ++c) samples[c] = write(row0[c] - row1[c]);
+        for (int32_t c = 0; c < out.columns; ++c, ++i) samples[c] = value(i);
     }
+}
+
+// Calls write(P0 − P1) for every pixel and stores the byte it answers.
+template <class Write>
+void writeBand(const PixelMap& destination, const uint8_t* pass1, const uint8_t* pass0, int16_t plane, Write write) {
+    writePlane(destination, plane, [&](size_t i) { return write(pass0[i] - pass1[i]); });
 }
 
 template <class Visit>
@@ -32,6 +39,22 @@ void forEachDifference(const PixelMap& destination, const uint8_t* pass1, const 
 }
 
 }  // namespace
+
+void combineAbsolute(const PixelMap& destination, const uint8_t* w, const uint8_t* a, const uint8_t* b,
+                     int16_t plane) {
+    writePlane(destination, plane, [&](size_t i) {
+        const int sum = int(w[i]) - int(b[i]) + int(a[i]);
+        const int magnitude = sum < 0 ? -sum : sum;
+        return static_cast<uint8_t>(magnitude > 255 ? 255 : magnitude);
+    });
+}
+
+void combineBand(const PixelMap& destination, const uint8_t* a, const uint8_t* b, int16_t plane) {
+    writePlane(destination, plane, [&](size_t i) {
+        const int sum = 128 + (int(b[i]) - int(a[i])) / 2;
+        return static_cast<uint8_t>(sum < 1 ? 0 : sum);
+    });
+}
 
 // The deepest rise dmin sets the scale: v = d / −dmin × 255 and the byte
 // written is v + 255. The scale is taken from 0 down to dmin, so that the

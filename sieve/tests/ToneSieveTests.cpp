@@ -20,7 +20,7 @@ TestImage patternImage(int32_t rows, int32_t columns, int32_t planes) {
 RunHost reportingTo(TestHost& host) { return RunHost{host.record(), true, true}; }
 
 void writeHalfBand(const PixelMap& destination, const uint8_t* pass1, const uint8_t* pass0, int16_t plane) {
-    combineBand(destination, pass1, pass0, plane);
+    sieve::combineBand(destination, pass1, pass0, plane);
 }
 
 // With the plain band combination as its writer, toneSieve gives the plane
@@ -156,6 +156,18 @@ TEST(BandWriters, DarkBrightAndGainOfKnownDifferences) {
         EXPECT_EQ(written(&sieve::writeBrightBand, c), c.bright) << c.what;
         EXPECT_EQ(written(nullptr, c, 10), c.gain10) << c.what;
     }
+}
+
+// The combinations of modes 'b' and 's', on a 2 × 2 image of three planes.
+TEST(BandWriters, BandAndSmallDetailsPutBack) {
+    TestImage image(2, 2, 3);
+    const PixelMap map = image.map();
+    const std::vector<uint8_t> a = {7, 0, 255, 100}, b = {7, 255, 0, 101};
+    sieve::combineBand(map, a.data(), b.data(), 0);
+    EXPECT_EQ(image.plane(0), (std::vector<uint8_t>{128, 255, 1, 128}));
+    const std::vector<uint8_t> w = {10, 0, 200, 0};
+    sieve::combineAbsolute(map, w.data(), a.data(), b.data(), 1);  // 200 - 0 + 255 = 455 is stored as 255, not wrapped
+    EXPECT_EQ(image.plane(1), (std::vector<uint8_t>{10, 255, 255, 1}));
 }
 
 TEST(BandWriters, GainScalesAndHoldsTheStrength) {

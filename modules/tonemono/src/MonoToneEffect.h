@@ -11,8 +11,8 @@
 
 namespace kivo::tonemono {
 
-inline constexpr auto kHighlightsWhiteParameters = sieve::toneParameters(kKindLight, "m=mid-tones, o=white");
-inline constexpr auto kLowlightsBlackParameters = sieve::toneParameters(kKindDark, "m=mid-tones, c=black");
+inline constexpr auto kHighlightsWhiteParameters = sieve::toneParameters(sieve::kKindLight, "m=mid-tones, o=white");
+inline constexpr auto kLowlightsBlackParameters = sieve::toneParameters(sieve::kKindDark, "m=mid-tones, c=black");
 inline constexpr EffectDescription kHighlightsWhite =
     describeEffect("Highlights White", 120, kHighlightsWhiteParameters);
 inline constexpr EffectDescription kLowlightsBlack = describeEffect("Lowlights Black", 118, kLowlightsBlackParameters);

@@ -27,7 +27,7 @@ enum HighlightsColourControl : int32_t {
     kGainEdit = 1026,
 };
 // The tone parameters, then threshold and gain, their thumbs at the value itself.
-inline constexpr auto kToneParameters = sieve::toneParameters(kKindBoth, "m=mid-tones, o=white");
+inline constexpr auto kToneParameters = sieve::toneParameters(sieve::kKindBoth, "m=mid-tones, o=white");
 inline constexpr std::array<ParameterDescription, kToneParameters.size() + 2> kHighlightsColourParameters = {
     kToneParameters[0], kToneParameters[1], kToneParameters[2], kToneParameters[3], kToneParameters[4],
     {.name = "threshold", .meaning = "percent of full strength below which a pixel turns white",

@@ -46,12 +46,4 @@ void extractPlane(const PixelMap& map, uint8_t* packed, int16_t plane);
 
 void copyBytes(void* destination, const void* source, size_t count);
 
-// Plane `plane` of destination = |W − B + A|, sums above 255 stored as 255
-// (a bright detail put back onto a bright area stays bright, not wrapped).
-void combineAbsolute(const PixelMap& destination, const uint8_t* w, const uint8_t* a, const uint8_t* b,
-                     int16_t plane);
-
-// Plane `plane` of destination = 128 + (B − A) / 2 (truncated), 0 below 1.
-void combineBand(const PixelMap& destination, const uint8_t* a, const uint8_t* b, int16_t plane);
-
 }  // namespace kivo

@@ -1,6 +1,8 @@
 // The sieve core: area simplification of the colour planes of an 8-bit image
 // by merging regional extrema (flat zones that are minima or maxima) with
-// their nearest-valued neighbours, smallest areas first.
+// their nearest-valued neighbours, smallest areas first. What each kind and
+// mode computes, and how kinds 'o' and 'c' relate to the area opening and
+// closing, is told in sieve/README.md.
 //
 // simplifyImage is the driver of Simplifier One, Two and Radial Simplifier.
 // runSieve is the same driver with its variations as parameters (which planes,
@@ -67,6 +69,15 @@ int16_t runAreaLoop(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima
                     int32_t limit, uint8_t kind, const RunHost& host);
 
 // ---- Drivers ----
+
+// The writers of modes 's' and 'b', from the working plane W and the
+// renderings A (pass 1) and B (pass 0), packed row by row:
+// plane `plane` of destination = |W − B + A|, sums above 255 stored as 255
+// (a bright detail put back onto a bright area stays bright, not wrapped);
+void combineAbsolute(const PixelMap& destination, const uint8_t* w, const uint8_t* a, const uint8_t* b,
+                     int16_t plane);
+// plane `plane` of destination = 128 + (B − A) / 2 (truncated), 0 below 1.
+void combineBand(const PixelMap& destination, const uint8_t* a, const uint8_t* b, int16_t plane);
 
 // Writes plane `plane` of destination from the pass-1 and pass-0 renderings
 // in mode 'b'.

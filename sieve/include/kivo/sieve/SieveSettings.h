@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "kivo/framework/FilterKinds.h"
+#include "kivo/sieve/FilterKinds.h"
 
 namespace kivo::sieve {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "kivo/framework/Effect.h"
-#include "kivo/framework/FilterKinds.h"
+#include "kivo/framework/KindCombo.h"
 #include "kivo/ui/Window.h"
 
 namespace kivo {

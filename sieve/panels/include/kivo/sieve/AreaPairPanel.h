@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 
+#include "kivo/framework/KindCombo.h"
 #include "kivo/framework/PanelTemplate.h"
 #include "kivo/sieve/AreaPair.h"
 #include "kivo/sieve/ToneEffect.h"

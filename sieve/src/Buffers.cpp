@@ -1,6 +1,7 @@
 // Allocation and release of the sieve's work buffers.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "kivo/framework/Workers.h"
@@ -27,6 +28,15 @@ void ExtremumList::release() {
     outgrown.release();
     roots = nullptr;
     count = capacity = 0;
+    byArea = {};
+}
+
+void ExtremumList::orderByArea(const ZonePlane& zones) {
+    orderedByArea = true;
+    byArea.clear();
+    byArea.reserve(static_cast<size_t>(count));
+    for (int32_t entry = 0; entry < count; ++entry) byArea.push_back(areaKey(zones.areaOf(roots[entry]), entry));
+    std::make_heap(byArea.begin(), byArea.end(), std::greater<>());
 }
 
 int16_t ExtremumList::grow() {

@@ -2,7 +2,11 @@
 // merged, the minima and maxima lists walked alternately (one entry of each
 // in turn). Entries whose zone was swallowed are dropped, merged ones renamed
 // to the union's root, and each walked list's minArea recomputed from the
-// entries it keeps.
+// entries it keeps. A list ordered by area is never walked beside the other
+// one: its step visits only the entries of that area (Zones.h).
+#include <algorithm>
+#include <functional>
+
 #include "kivo/sieve/Sieve.h"
 
 namespace kivo::sieve {
@@ -36,12 +40,40 @@ struct ListWalk {
     void finish() { list.count = write; }
 };
 
+// A step on a list ordered by area: the entries keyed at `area` in list
+// order, each merged, moved to the area it has now, or dropped.
+void walkByArea(ZonePlane& zones, ExtremumList& list, NeighbourSet& neighbours, int32_t area) {
+    std::vector<uint64_t>& heap = list.byArea;
+    const auto later = std::greater<>();
+    const uint64_t end = ExtremumList::areaKey(area + 1, 0);
+    while (!heap.empty() && heap.front() < end) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const int32_t entry = static_cast<int32_t>(heap.back() & 0xFFFFFFFFu);
+        heap.pop_back();
+        const int32_t zone = list.roots[entry];
+        if (!zones.isRoot(zone)) continue;
+        int32_t size = zones.areaOf(zone);
+        if (size <= area) {
+            size = mergeZone(zones, zone, neighbours);
+            if (size == 0) continue;
+            list.roots[entry] = zones.findRoot(zone);
+        }
+        heap.push_back(ExtremumList::areaKey(size, entry));
+        std::push_heap(heap.begin(), heap.end(), later);
+    }
+    list.minArea = heap.empty() ? 0 : static_cast<int32_t>(heap.front() >> 32);
+}
+
 }  // namespace
 
 void sieveStep(ZonePlane& zones, ExtremumList& minima, ExtremumList& maxima, NeighbourSet& neighbours,
                int32_t area, uint8_t kind) {
     const bool walkMinima = removesDark(kind) && minima.minArea == area;
     const bool walkMaxima = removesLight(kind) && maxima.minArea == area;
+    if (walkMinima != walkMaxima) {
+        ExtremumList& walked = walkMinima ? minima : maxima;
+        if (walked.orderedByArea) return walkByArea(zones, walked, neighbours, area);
+    }
     if (walkMinima) minima.minArea = 0;
     if (walkMaxima) maxima.minArea = 0;
     ListWalk low{minima}, high{maxima};

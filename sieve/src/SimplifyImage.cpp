@@ -11,6 +11,14 @@ namespace {
 
 uint8_t effectiveMode(uint8_t mode) { return isTwoPassMode(mode) ? mode : kModeSinglePass; }
 
+// Where no pass of the plane walks both lists alternately, the lists its
+// passes walk are ordered by area, so that a step visits only its own area.
+void orderListsWalkedAlone(const ZonePlane& zones, SieveBuffers& buffers, uint8_t kind, uint8_t smallKind) {
+    if (walksBothLists(kind) || walksBothLists(smallKind)) return;
+    if (removesDark(kind) || removesDark(smallKind)) buffers.minima.orderByArea(zones);
+    if (removesLight(kind) || removesLight(smallKind)) buffers.maxima.orderByArea(zones);
+}
+
 }  // namespace
 
 int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap& destination, const SieveRun& run,
@@ -25,11 +33,12 @@ int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap
     buildZones(zones, working);
     if (int16_t error = classifyZones(zones, buffers.minima, buffers.maxima, prePass && s.smallKind == kKindBoth))
         return error;
+    const uint8_t mode = effectiveMode(s.mode);
+    orderListsWalkedAlone(zones, buffers, s.kind, mode == kModeSinglePass ? s.kind : s.smallKind);
 
     auto pass = [&](int32_t limit, uint8_t kind) {
         return runAreaLoop(zones, buffers.minima, buffers.maxima, buffers.neighbours, limit, kind, host);
     };
-    const uint8_t mode = effectiveMode(s.mode);
     if (mode == kModeSinglePass) {
         if (int16_t error = pass(s.area, s.kind)) return error;
         renderZones(zones, destination, plane);

@@ -17,5 +17,9 @@ inline constexpr uint8_t kKindDarkLight = 'N';  // dark then light at each area
 // a letter that is no kind removes both.
 inline constexpr bool removesLight(uint8_t kind) { return kind != kKindDark; }
 inline constexpr bool removesDark(uint8_t kind) { return kind != kKindLight; }
+// Whether a step of the kind walks the minima and the maxima alternately.
+inline constexpr bool walksBothLists(uint8_t kind) {
+    return removesLight(kind) && removesDark(kind) && kind != kKindLightDark && kind != kKindDarkLight;
+}
 
 }  // namespace kivo::sieve

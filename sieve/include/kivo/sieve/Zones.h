@@ -96,7 +96,20 @@ struct ZonePlane {
 // The zones that are regional minima (or maxima), in the order the sieve
 // visits them, with the smallest area among them (0 when not known or empty).
 // Entries are never added once classified, only dropped or renamed, so the
-// list is an array compacted as it is walked. It grows when the
+// list is an array compacted as it is walked.
+//
+// A list that is only ever walked on its own (never alternately with the
+// other, as kind 'm' walks them) may be ordered by area instead: a step at
+// area a then visits just the entries last seen with area a, in list order,
+// and leaves the rest alone (byArea, a min-heap of the area an entry was
+// last seen with above its index in roots). A step merges exactly the
+// entries the whole walk would, in the same order: an entry's area only
+// grows, so no entry of area a hides behind a larger key; an entry that
+// has grown since is moved to its new area, one whose zone was swallowed is
+// dropped when its key comes up. Its minArea may then be below every live
+// area; the step at such an area merges nothing.
+//
+// The storage grows when the
 // classification needs more than its first capacity of n / 4 + 1 entries:
 // through the host's buffer services on the thread the host called, from
 // the heap on a worker, which keeps the host's buffer it outgrew for the
@@ -111,10 +124,17 @@ struct ExtremumList {
     int32_t capacity = 0;
     int32_t limit = 0;  // no list needs more entries than the plane has pixels
     int32_t minArea = 0;
+    bool orderedByArea = false;
+    std::vector<uint64_t> byArea;
 
     int16_t allocate(const FilterRecord* record, int32_t firstCapacity, int32_t largestCapacity);
     void release();
-    void clear() { count = 0, minArea = 0; }
+    void clear() { count = 0, minArea = 0, orderedByArea = false; }
+    // Orders the classified entries by area, their areas read from zones.
+    void orderByArea(const ZonePlane& zones);
+    static uint64_t areaKey(int32_t area, int32_t entry) {
+        return uint64_t(uint32_t(area)) << 32 | uint32_t(entry);
+    }
     // Appends a root, growing the storage when full; 0 or the allocation's error.
     int16_t append(int32_t root) {
         if (count == capacity) {

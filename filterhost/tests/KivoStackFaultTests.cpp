@@ -160,6 +160,25 @@ TEST_F(KivoStackFaultTest, TheNextWriteRemovesWhatAKilledImageWriterLeft) {
     EXPECT_TRUE(namesStartingWith(folder_.root(), ".").empty());
 }
 
+// A typed Stack killed before it ends leaves its folder; the next typed
+// Stack removes it, as its run is gone.
+TEST_F(KivoStackFaultTest, TheNextTypedStackRemovesWhatAKilledRunLeft) {
+    const std::string temporary = folder_.path("tmp");
+    fs::create_directory(temporary);
+    ProcessOptions options;
+    options.environment["TMPDIR"] = temporary;
+    const std::string in = input("in.png", patternDocument(200, 12, 3, ColourSpace::RGB, false));
+    pid_t typed = startFilterhost({"run", "--plugin", filter(), "--stack-text", "", in, folder_.path("out.png")},
+                                  options, folder_);
+    ASSERT_TRUE(killWhenWriting(typed, temporary, "filterhost-stack-")) << "the run ended too fast";
+    waitFilterhost(typed, folder_);
+    ASSERT_EQ(namesStartingWith(temporary, "filterhost-stack-" + std::to_string(typed) + "-").size(), 1u);
+
+    ProcessResult result = run({"--stack-text", "", in, folder_.path("out.png")}, options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(namesStartingWith(temporary, "").empty());
+}
+
 TEST_F(KivoStackFaultTest, ALinkedDataFileIsWrittenThroughAndKeepsItsPermissions) {
     const std::string saved = folder_.path("saved.dat");
     writeBytes(saved, {'x'});

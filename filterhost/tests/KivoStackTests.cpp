@@ -211,6 +211,8 @@ TEST_F(KivoStackTest, BadStacksAreRefusedBeforeAnyRun) {
     writeBytes(folder_.path("corrupt.stk"), {'G', 'a', 'u', 's', 's'});
     writeBytes(folder_.path("typo.stk"), {'1', ':', 'G', 'a', 'u', 's', 'i', 'a', 'n', ' ', 'B', 'l', 'u', 'r', ',',
                                           '4', ';'});
+    const std::string withNul("2:Gaussian Blur,4;\0Gaussian Blur,2;", 35);
+    writeBytes(folder_.path("nul.stk"), std::vector<uint8_t>(withNul.begin(), withNul.end()));
     const std::string image = input("in.png", patternDocument(200, 8, 3, ColourSpace::RGB, false));
     const struct {
         std::vector<std::string> what;
@@ -220,6 +222,11 @@ TEST_F(KivoStackTest, BadStacksAreRefusedBeforeAnyRun) {
         {{"--stack-text", "Gausian Blur,4;"}, 2, "unknown effect \"Gausian Blur\" (did you mean \"Gaussian Blur\"?)"},
         {{"--stack-text", "Gaussian Blur,four;"}, 2, "Gaussian Blur: setting 1 \"four\" is not a number"},
         {{"--stack", folder_.path("typo.stk")}, 2, "typo.stk: unknown effect \"Gausian Blur\""},
+        // The filter would read "\nGaussian Blur" as a name it does not know and drop it.
+        {{"--stack-text", "Gaussian Blur,4;\nGaussian Blur,2;"}, 2, "line end inside the Stack text at character 17"},
+        {{"--stack-text", "Gaussian Blur,4;\rGaussian Blur,2;"}, 2, "line end inside the Stack text at character 17"},
+        {{"--stack", folder_.path("nul.stk")}, 2, "nul.stk: NUL inside the Stack text at character 17"},
+        {{"--stack-text", "Gaussian Blur\t,4;"}, 2, "unknown effect \"Gaussian Blur\\t\""},
         {{"--stack", folder_.path("absent.stk")}, 3, "absent.stk: No such file or directory"},
         {{"--stack", folder_.path("corrupt.stk")}, 3, "corrupt.stk: not a Stack file"},
     };
@@ -260,8 +267,8 @@ TEST_F(KivoStackTest, StackFileTypedStackAndScriptGiveTheBytesOfTheStackItself) 
     const std::string image = input("in.png", patternDocument(200, 40, 3, ColourSpace::RGB, false));
     const std::string stackFile = "2:" + text;
     writeBytes(folder_.path("stack.stk"), std::vector<uint8_t>(stackFile.begin(), stackFile.end()));
-    // As a text editor saves it, with a line end.
-    const std::string edited = stackFile + "\n";
+    // As text editors save it, with a line end, or a tab and blanks before it.
+    const std::string edited = stackFile + "\t \r\n";
     writeBytes(folder_.path("edited.stk"), std::vector<uint8_t>(edited.begin(), edited.end()));
     const std::string script =
         "window stack\n"
@@ -287,6 +294,7 @@ TEST_F(KivoStackTest, StackFileTypedStackAndScriptGiveTheBytesOfTheStackItself) 
     } ways[] = {{{"--stack", folder_.path("stack.stk")}, "stack"},
                 {{"--stack", folder_.path("edited.stk")}, "edited"},
                 {{"--stack-text", text}, "Custom"},
+                {{"--stack-text", text + " \r\n"}, "Custom"},
                 {{"--script", folder_.path("build.txt")}, "Custom"}};
     for (const auto& way : ways) {
         std::vector<std::string> arguments = way.what;

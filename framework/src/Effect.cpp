@@ -1,7 +1,8 @@
 #include "kivo/framework/Effect.h"
 
-#include <cstdio>
 #include <stdexcept>
+
+#include "kivo/stacktext/StackText.h"
 
 namespace kivo {
 
@@ -68,14 +69,9 @@ int Effect::reservedSlot9(int, int) { return 0; }
 int16_t Effect::dialogId() { return panelDialogId; }
 
 uint32_t Effect::readInt() {
-    size_t start = static_cast<size_t>(readPos) <= settings.size() ? static_cast<size_t>(readPos) : settings.size();
-    size_t separator = settings.find_first_of(",;", start);
-    std::string token = settings.substr(start, separator == std::string::npos ? std::string::npos : separator - start);
-    // A token without digits reads as 0.
-    unsigned value = 0;
-    std::sscanf(token.c_str(), "%u", &value);
-    readPos = separator == std::string::npos ? 0 : static_cast<int32_t>(separator + 1);
-    return value;
+    const stacktext::Value value = stacktext::nextValue(settings, static_cast<size_t>(readPos));
+    readPos = static_cast<int32_t>(value.next);
+    return stacktext::tokenNumber(value.token);
 }
 
 uint8_t Effect::readByte() { return static_cast<uint8_t>(readInt()); }

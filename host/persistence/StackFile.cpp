@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <iterator>
-#include <sstream>
 
+#include "kivo/stacktext/StackText.h"
 #include "state/FilterLibrary.h"
 #include "persistence/SafeWrite.h"
 #include "stack/EffectStack.h"
@@ -59,8 +58,7 @@ std::optional<std::string> readStackFileContent(const std::string& path) {
 int16_t replaceStack(FilterGlobals& globals, const FilterRecord& record, const std::string& content,
                      const std::string& path) {
     clearStack(globals);
-    std::istringstream file(content);
-    if (int16_t error = readStackFile(globals, record, file)) return error;
+    if (int16_t error = readStackFile(globals, record, content)) return error;
     stackName() = stackNameFromPath(path);
     return 0;
 }
@@ -75,13 +73,11 @@ std::string stackFileText(const std::vector<Effect*>& effects) {
     return std::to_string(effects.size()) + ":" + stackTextOf(effects);
 }
 
-int16_t readStackFile(FilterGlobals& globals, const FilterRecord& record, std::istream& file) {
-    unsigned long long count = 0;
-    file >> count;
-    file.get();
+int16_t readStackFile(FilterGlobals& globals, const FilterRecord& record, std::string_view content) {
+    const stacktext::StackFileParts file = stacktext::splitStackFile(content);
     if (!globals.stackText) globals.stackText = new std::string;
-    *globals.stackText = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    globals.stackCount = static_cast<uint32_t>(std::min<unsigned long long>(count, UINT32_MAX));
+    *globals.stackText = std::string(file.text);
+    globals.stackCount = file.count;
     return globals.stackCount != 0 ? restoreStack(globals, record) : int16_t{0};
 }
 

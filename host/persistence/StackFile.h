@@ -3,9 +3,9 @@
 // The count only tells an empty Stack from a non-empty one.
 #pragma once
 
-#include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/FilterGlobals.h"
@@ -41,8 +41,8 @@ bool loadStackFile(FilterGlobals& globals, const FilterRecord& record, const std
 
 // The content of a Stack file holding these effects.
 std::string stackFileText(const std::vector<Effect*>& effects);
-// Appends the effects of a Stack file's content, opened by the caller, to the
-// Stack (nothing when its count is 0). Answers 0, or restoreStack's −108.
-int16_t readStackFile(FilterGlobals& globals, const FilterRecord& record, std::istream& file);
+// Appends the effects of a Stack file's content to the Stack (nothing when
+// its count is 0). Answers 0, or restoreStack's −108.
+int16_t readStackFile(FilterGlobals& globals, const FilterRecord& record, std::string_view content);
 
 }  // namespace kivo::filter

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "kivo/stacktext/StackText.h"
 #include "modules/EffectCatalogue.h"
 
 namespace kivo::filter {
@@ -86,15 +87,8 @@ int16_t restoreStack(FilterGlobals& globals, const FilterRecord& record) {
     const size_t length = text.size();
     globals.parsePos = 0;
     while (globals.parsePos < length) {
-        size_t end = text.find(';', globals.parsePos);
-        end = end == std::string::npos ? length : end + 1;
-        std::string entry = text.substr(globals.parsePos, end - globals.parsePos);
-        globals.parsePos = end;
-
-        size_t nameEnd = entry.find(',');
-        if (nameEnd == std::string::npos) nameEnd = entry.find(';');
-        if (nameEnd == std::string::npos) nameEnd = entry.size();
-        const std::string name = entry.substr(0, nameEnd);
+        const stacktext::Entry entry = stacktext::nextEntry(text, &globals.parsePos);
+        const std::string name(entry.name);
         if (!lookUp(globals.catalogue, name)) continue;
 
         // A factory that creates nothing is skipped, unless it ran out of
@@ -104,7 +98,7 @@ int16_t restoreStack(FilterGlobals& globals, const FilterRecord& record) {
         if (!effect && errno == ENOMEM) return kResultOutOfMemory;
         if (!effect) continue;
         try {
-            effect->setSettings(entry.substr(std::min(entry.size(), name.size() + 1)));
+            effect->setSettings(std::string(entry.settings));
             effect->loadSettings();
             globals.stack->effects.push_back(effect);
         } catch (...) {

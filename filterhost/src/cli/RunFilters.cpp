@@ -2,7 +2,6 @@
 // with the filter's dialog shown in a window, driven by a script, or driven
 // to load a Stack file, or not shown at all (a repeated run).
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "modules/ModuleCatalogue.h"
 #include "modules/StackCheck.h"
 #include "images/ImageFile.h"
+#include "kivo/system/TemporaryFolder.h"
 #include "kivo/ui/SystemMetrics.h"
 #include "progress/Progress.h"
 #include "run/FilterResult.h"
@@ -84,30 +84,22 @@ ui::ScreenConfiguration fixedScreens() {
 }
 
 // A Stack typed on the command line, as the Stack file the dialog loads:
-// Custom.stk in a folder of its own, removed with it.
+// Custom.stk in a folder of its own, removed with it (or, after a kill, by
+// the next run that types a Stack).
 class TypedStackFile {
 public:
-    explicit TypedStackFile(const std::string& text) {
-        const char* temporary = std::getenv("TMPDIR");
-        std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/filterhost-XXXXXX";
-        if (!mkdtemp(pattern.data())) return;
-        folder_ = pattern;
+    explicit TypedStackFile(const std::string& text) : folder_("filterhost-stack") {
+        if (!folder_.created()) return;
         std::ofstream file(path(), std::ios::binary);
         file << stackFileContent(text);
         written_ = static_cast<bool>(file.flush());
     }
-    ~TypedStackFile() {
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
-    TypedStackFile(const TypedStackFile&) = delete;
-    TypedStackFile& operator=(const TypedStackFile&) = delete;
 
     bool written() const { return written_; }
-    std::string path() const { return folder_ + "/Custom.stk"; }
+    std::string path() const { return folder_.path() + "/Custom.stk"; }
 
 private:
-    std::string folder_;
+    system::TemporaryFolder folder_;
     bool written_ = false;
 };
 
@@ -144,10 +136,6 @@ int planStack(const RunCommand& command, DialogPlan& plan) {
         }
         path = plan.typedStack->path();
         plan.scriptName = "--stack-text";
-    }
-    if (path.find('\n') != std::string::npos) {
-        say(plan.scriptName + ": the Stack file's path " + path + " holds a line break, which a file dialog cannot take");
-        return kExitBadArguments;
     }
     ModuleCatalogue catalogue(command.plugin);
     if (auto why = whyStackIsBad(text, catalogue)) {

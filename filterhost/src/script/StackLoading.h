@@ -1,6 +1,7 @@
 // The steps a user takes to apply a Stack file in the filter's dialog: Load
 // Stack in the stack window, the file chosen in its file dialog, a look at
-// the Current Stack list, then OK.
+// the Current Stack list, then OK. Built as steps, not as a script's text:
+// nothing in a path or a name needs quoting.
 #pragma once
 
 #include <string>

@@ -2,9 +2,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+
+#include "kivo/stacktext/StackText.h"
 
 namespace kivo::hostkit {
 
@@ -20,48 +24,81 @@ bool isNumber(const std::string& text) {
     return digits > 0 && i == text.size();
 }
 
+// The text as a message can show it: control characters as escapes, so
+// that a NUL does not cut the message short and a line end does not break it.
+std::string shown(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\0': out += "\\0"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                char escape[5];
+                std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+std::string_view withoutTrailingSpace(const std::string& text) {
+    return std::string_view(text).substr(0, stacktext::lengthBeforeTrailingSpace(text));
+}
+
 }  // namespace
 
 std::vector<StackEntry> splitStackText(const std::string& text) {
     std::vector<StackEntry> entries;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find(';', at);
-        std::string entry = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? text.size() : end + 1;
-        StackEntry parsed;
-        const size_t comma = entry.find(',');
-        parsed.name = entry.substr(0, comma);
-        if (comma != std::string::npos) {
-            const std::string settings = entry.substr(comma + 1);
-            for (size_t from = 0;;) {
-                const size_t next = settings.find(',', from);
-                parsed.settings.push_back(settings.substr(from, next == std::string::npos ? next : next - from));
-                if (next == std::string::npos) break;
-                from = next + 1;
-            }
+    for (const stacktext::Entry& entry : stacktext::entries(withoutTrailingSpace(text))) {
+        StackEntry parsed{std::string(entry.name), {}};
+        // Every value up to the closing ";"; an empty settings text is one empty value.
+        if (entry.hasSettings) {
+            size_t at = 0;
+            do {
+                const stacktext::Value value = stacktext::nextValue(entry.settings, at);
+                parsed.settings.emplace_back(value.token);
+                at = value.next;
+            } while (at != 0 && at < entry.settings.size());
         }
         entries.push_back(std::move(parsed));
     }
     return entries;
 }
 
-std::optional<std::string> whyStackIsBad(const std::string& text, const ModuleCatalogue& catalogue) {
-    // The line end a text editor adds after the last entry is no entry: the
-    // filter reads it as a name it does not know and drops it.
-    size_t end = text.size();
-    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    for (const StackEntry& entry : splitStackText(text.substr(0, end))) {
-        if (!catalogue.find(entry.name)) {
-            std::string message = "unknown effect \"" + entry.name + "\"";
-            if (auto near = catalogue.nearest(entry.name)) message += " (did you mean \"" + *near + "\"?)";
+EffectNames effectNamesOf(const ModuleCatalogue& catalogue) {
+    return {[&catalogue](const std::string& name) { return catalogue.find(name) != nullptr; },
+            [&catalogue](const std::string& name) { return catalogue.nearest(name); }};
+}
+
+std::optional<std::string> whyStackIsBad(const std::string& text, const EffectNames& names) {
+    const std::string_view checked = withoutTrailingSpace(text);
+    if (const size_t at = checked.find_first_of(std::string_view("\n\r\0", 3)); at != std::string_view::npos)
+        return std::string(checked[at] == '\0' ? "NUL" : "line end") + " inside the Stack text at character " +
+               std::to_string(at + 1) + " (a Stack is one line, each effect ending with \";\")";
+    for (const StackEntry& entry : splitStackText(text)) {
+        if (!names.known(entry.name)) {
+            std::string message = "unknown effect \"" + shown(entry.name) + "\"";
+            if (auto near = names.nearest ? names.nearest(entry.name) : std::nullopt)
+                message += " (did you mean \"" + *near + "\"?)";
             return message;
         }
         for (size_t i = 0; i < entry.settings.size(); ++i)
             if (!isNumber(entry.settings[i]))
-                return entry.name + ": setting " + std::to_string(i + 1) + " \"" + entry.settings[i] +
+                return entry.name + ": setting " + std::to_string(i + 1) + " \"" + shown(entry.settings[i]) +
                        "\" is not a number";
     }
     return std::nullopt;
+}
+
+std::optional<std::string> whyStackIsBad(const std::string& text, const ModuleCatalogue& catalogue) {
+    return whyStackIsBad(text, effectNamesOf(catalogue));
 }
 
 std::optional<StackFile> readStackFile(const std::string& path, std::string* why) {
@@ -75,15 +112,12 @@ std::optional<StackFile> readStackFile(const std::string& path, std::string* why
         *why = "cannot be read";
         return std::nullopt;
     }
-    size_t i = 0;
-    while (i < content.size() && std::isspace(static_cast<unsigned char>(content[i]))) ++i;
-    const size_t digits = i;
-    while (i < content.size() && std::isdigit(static_cast<unsigned char>(content[i]))) ++i;
-    if (i == digits || i == content.size() || content[i] != ':' || i - digits > 9) {
+    const stacktext::StackFileParts parts = stacktext::splitStackFile(content);
+    if (!parts.wellFormed) {
         *why = "not a Stack file (it begins with the number of effects and \":\")";
         return std::nullopt;
     }
-    return StackFile{std::stoul(content.substr(digits, i - digits)), content.substr(i + 1)};
+    return StackFile{parts.count, std::string(parts.text)};
 }
 
 std::string stackFileContent(const std::string& text) {

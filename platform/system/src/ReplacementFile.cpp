@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+
+#include "WriterProcess.h"
 
 namespace kivo::system {
 
@@ -31,20 +32,6 @@ Location locate(const std::string& target) {
 // ".NAME.kivo-tmp-": what every temporary file of target's name begins with.
 std::string namePrefix(const Location& location) { return "." + location.name + kMarker; }
 
-// The writer's process of a temporary file name after its prefix, "PID-XXXXXX"; 0 when it has no such form.
-pid_t writerOf(const std::string& rest) {
-    size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 6) return 0;
-    pid_t pid = 0;
-    for (size_t i = 0; i < dash; ++i) {
-        if (rest[i] < '0' || rest[i] > '9' || pid > 100000000) return 0;
-        pid = pid * 10 + (rest[i] - '0');
-    }
-    return pid;
-}
-
-bool isRunning(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
-
 }  // namespace
 
 void removeStaleReplacements(const std::string& target) {
@@ -54,9 +41,7 @@ void removeStaleReplacements(const std::string& target) {
     if (!folder) return;
     while (dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const pid_t writer = writerOf(name.substr(prefix.size()));
-        if (writer > 0 && writer != getpid() && !isRunning(writer)) unlink((location.folder + name).c_str());
+        if (isStale(name, prefix)) unlink((location.folder + name).c_str());
     }
     closedir(folder);
 }

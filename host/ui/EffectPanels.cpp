@@ -150,11 +150,19 @@ int32_t dropPanelAndCloseGap(int32_t index) {
     return index;
 }
 
-void dropAllPanels() {
+namespace {
+
+// Newest first, which the windowing layer unlists at once.
+int32_t hideAllPanels() {
     int32_t total = 0;
-    for (Effect* effect : stackEffects()) total += hidePanel(*effect);
-    growMainDialog(total);
+    const std::vector<Effect*>& effects = stackEffects();
+    for (auto effect = effects.rbegin(); effect != effects.rend(); ++effect) total += hidePanel(**effect);
+    return total;
 }
+
+}  // namespace
+
+void dropAllPanels() { growMainDialog(hideAllPanels()); }
 
 void showSelectedPanel(int32_t index) {
     Effect* effect = effectAt(index);
@@ -191,17 +199,17 @@ bool addPanel(int32_t index) {
 
 bool createAllPanels() {
     unplaceAll();
-    int32_t total = 0;
+    int64_t total = 0;  // the panels of any number of effects
     for (int32_t i = 0; i < stackSize(); ++i) {
         Effect& effect = *effectAt(i);
         createPanel(effect);
         total += showAt(effect, slotOf(i), false);
     }
     if (mainDialogHeight() + total < dialogBinding().heightLimit) {
-        growMainDialog(total);
+        growMainDialog(static_cast<int32_t>(total));
         return true;
     }
-    for (Effect* effect : stackEffects()) hidePanel(*effect);
+    hideAllPanels();
     FilterGlobals& globals = dialogGlobals();
     if (globals.selectedIndex < 0) globals.selectedIndex = 0;
     showSelectedPanel(globals.selectedIndex);

@@ -101,12 +101,30 @@ void notifyChanged(Window* window, Change change) {
 
 void resizeCanvas(Window& window) {
     if (!isContainer(window)) return;
-    Rect client = clientRect(window);
-    Colour face = systemColour(SystemColour::face);
-    window.canvas.assign(static_cast<size_t>(client.width()) * client.height(),
-                         (uint32_t{face.red} << 16) | (uint32_t{face.green} << 8) | face.blue);
-    window.invalid = client;
+    // Made when first drawn into: a window that goes before it is painted (a
+    // panel of a Stack too long to show) never holds one.
+    std::vector<uint32_t>().swap(window.canvas);
+    window.invalid = clientRect(window);
     window.eraseInvalid = true;
+}
+
+namespace {
+
+uint32_t facePixel() {
+    const Colour face = systemColour(SystemColour::face);
+    return (uint32_t{face.red} << 16) | (uint32_t{face.green} << 8) | face.blue;
+}
+
+}  // namespace
+
+uint32_t* canvasPixels(Window& window) {
+    const Rect client = clientRect(window);
+    if (window.canvas.empty()) window.canvas.assign(static_cast<size_t>(client.width()) * client.height(), facePixel());
+    return window.canvas.data();
+}
+
+uint32_t canvasPixel(const Window& window, size_t index) {
+    return window.canvas.empty() ? facePixel() : window.canvas[index];
 }
 
 void notifyParent(Window* control, uint16_t code) {
@@ -184,10 +202,16 @@ void destroyWindow(WindowHandle handle) {
     if (state.active == window) state.active = nullptr;
     if (Window* top = topLevel(window); top && top->focus == window) top->focus = nullptr;
     if (state.paintingWindow == window) state.paintingWindow = nullptr;
+    // Searched from the end, where the window last made is: many windows
+    // destroyed newest first (the panels of a long Stack) go at once each.
+    auto unlist = [window](std::vector<Window*>& windows) {
+        auto found = std::find(windows.rbegin(), windows.rend(), window);
+        if (found != windows.rend()) windows.erase(std::next(found).base());
+    };
     if (isTopLevel(*window))
-        std::erase(state.topLevels, window);
+        unlist(state.topLevels);
     else if (Window* parent = live(window->parent))
-        std::erase(parent->children, window);
+        unlist(parent->children);
     state.windows.erase(window);
 }
 

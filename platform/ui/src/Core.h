@@ -67,7 +67,9 @@ struct Window {
     bool ended = false;
     intptr_t result = 0;
     Window* focus = nullptr;       // a top-level window's focused control
-    std::vector<uint32_t> canvas;  // client width × height, 0x00RRGGBB
+    // Client width × height, 0x00RRGGBB; empty, standing for the face colour
+    // throughout, until something is drawn into it (canvasPixels).
+    std::vector<uint32_t> canvas;
     std::optional<Rect> invalid;   // client area awaiting a paint message
     bool eraseInvalid = false;
 
@@ -148,8 +150,12 @@ void notifyChanged(Window* window, Change change);
 // coordinates can reach, and a bound on the canvas a container keeps.
 inline constexpr int32_t kMaxWindowExtent = 16384;
 
-// Resizes the canvas of a container to its client area.
+// Resizes the canvas of a container to its client area, all face colour.
 void resizeCanvas(Window& window);
+// The canvas of a container to draw into, made when first needed; and one
+// pixel of it to read.
+uint32_t* canvasPixels(Window& window);
+uint32_t canvasPixel(const Window& window, size_t index);
 
 // Sends the pending paint messages; done after every piece of input.
 void flushPaints();

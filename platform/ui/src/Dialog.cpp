@@ -84,7 +84,9 @@ Window* createFromTemplate(const DialogTemplate& dialogTemplate, void* library, 
     if (live(dialog) && (modal || (dialogTemplate.style & kStyleVisible))) showWindow(dialog, true);
     if (live(dialog) && !child && !dialog->focus) setFocus(nextFocusable(dialog, nullptr, false));
     if (live(dialog) && !child && dialog->visible) setActiveWindow(dialog);
-    flushPaints();
+    // A child is painted with the next paint of its window, so that a window
+    // of many children is not walked once for each of them.
+    if (!child) flushPaints();
     return live(dialog);
 }
 

@@ -37,8 +37,10 @@ Window* contextWindow(const DrawingContext* context) {
 void fillClipped(Window& window, Rect rect, uint32_t pixel) {
     Rect client = clientRect(window);
     rect = intersect(rect, client);
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    uint32_t* canvas = canvasPixels(window);
     for (int32_t y = rect.top; y < rect.bottom; ++y)
-        std::fill_n(window.canvas.begin() + static_cast<size_t>(y) * client.width() + rect.left, rect.width(), pixel);
+        std::fill_n(canvas + static_cast<size_t>(y) * client.width() + rect.left, rect.width(), pixel);
 }
 
 void validate(Window& window) {
@@ -146,7 +148,7 @@ void drawPixels(DrawingContext* context, int32_t x, int32_t y, int32_t width, in
     bool grey = pixelStride < 3;
     for (int32_t row = area.top; row < area.bottom; ++row) {
         const uint8_t* source = data + static_cast<ptrdiff_t>(row - y) * rowStride;
-        uint32_t* target = window->canvas.data() + static_cast<size_t>(row) * client.width();
+        uint32_t* target = canvasPixels(*window) + static_cast<size_t>(row) * client.width();
         for (int32_t column = area.left; column < area.right; ++column) {
             const uint8_t* pixel = source + static_cast<ptrdiff_t>(column - x) * pixelStride;
             target[column] = grey ? packed({pixel[0], pixel[0], pixel[0]}) : packed({pixel[0], pixel[1], pixel[2]});
@@ -159,7 +161,7 @@ CanvasView windowCanvas(WindowHandle handle) {
     Window* window = live(handle);
     if (!window || !isContainer(*window) || window->kind == WindowKind::desktop) return {};
     Rect client = clientRect(*window);
-    return {client.width(), client.height(), window->canvas.data()};
+    return {client.width(), client.height(), canvasPixels(*window)};
 }
 
 }  // namespace kivo::ui

@@ -173,7 +173,7 @@ void composeContainer(Image& image, const Window& container, Point origin) {
                   std::min(saved.right, origin.x + client.width()), std::min(saved.bottom, origin.y + client.height())};
     for (int32_t y = 0; y < client.height(); ++y)
         for (int32_t x = 0; x < client.width(); ++x)
-            image.put(origin.x + x, origin.y + y, container.canvas[static_cast<size_t>(y) * client.width() + x]);
+            image.put(origin.x + x, origin.y + y, canvasPixel(container, static_cast<size_t>(y) * client.width() + x));
     // Group boxes lie under their siblings.
     for (int pass = 0; pass < 2; ++pass) {
         for (const Window* child : container.children) {

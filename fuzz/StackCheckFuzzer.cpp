@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "modules/EffectCatalogue.h"
 #include "modules/StackCheck.h"
 #include "persistence/StackFile.h"
 #include "stack/EffectStack.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CodecStack filter;
     // What the host may call known: a name whose factory creates an effect.
     const kivo::hostkit::EffectNames names{[&filter](const std::string& name) {
-                                               return name != "Null" && filter.globals.catalogue->entries.count(name);
+                                               return name != "Null" && filter.globals.catalogue->entries.count(name) != 0;
                                            },
                                            {}};
     if (kivo::hostkit::whyStackIsBad(text, names)) return 0;

@@ -178,6 +178,26 @@ TEST_F(FilterRunTest, BuffersAreCountedAndALeakIsSeen) {
     EXPECT_EQ(run("invert", document).buffers.leaked, 0u);
 }
 
+// A freed buffer of a megabyte or more serves the next request of at least
+// half its size with its pages already in place; a smaller request gets a
+// block of its own.
+TEST(HostBuffers, AFreedLargeBlockServesTheNextRequestOfAtLeastHalfItsSize) {
+    BufferProcs* procs = hostBufferProcs();
+    auto blockFor = [&](int32_t size, BufferID& id) {
+        EXPECT_EQ(procs->allocateProc(size, &id), 0);
+        return procs->lockProc(id, 1);
+    };
+    BufferID first = nullptr, second = nullptr, third = nullptr, half = nullptr;
+    void* block = blockFor(8 << 20, first);
+    procs->freeProc(first);
+    EXPECT_EQ(blockFor(5 << 20, second), block);
+    procs->freeProc(second);
+    EXPECT_NE(blockFor(3 << 20, third), block);
+    EXPECT_EQ(blockFor(4 << 20, half), block);
+    procs->freeProc(third);
+    procs->freeProc(half);
+}
+
 TEST_F(FilterRunTest, RepeatedRunsKeepTheDataWordAndTheParametersHandle) {
     Document document = patternDocument(4, 4, 3, ColourSpace::RGB, false);
     run("keep", document);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <unordered_set>
+#include <vector>
 
+#include "kivo/system/HugePages.h"
 #include "kivo/system/PhysicalMemory.h"
 
 // The interface's opaque handle and buffer types, defined by the host.
@@ -16,6 +18,7 @@ struct HostHandle {
 struct HostBuffer {
     void* block;
     int32_t size;
+    size_t capacity;
 };
 
 namespace kivo::hostkit {
@@ -88,16 +91,100 @@ HandleProcs handleSuite = {KIVO_HANDLE_PROCS_VERSION,
                            disposeHandle};
 
 // Buffer services.
+//
+// Freed buffers of a megabyte or more are kept for later allocations of the
+// process, as the delivery's storage is: the work buffers of a run (the
+// sieve's zone nodes and planes above all) come back at the same sizes plane
+// after plane and run after run, and a kept block has its pages already, so
+// the next run does not fault them in again. A block serves a request of at
+// least half its size; at most kBlocksKept are kept, the oldest going first,
+// never more bytes than half the memory available when one is freed, and
+// none once an allocation fails. The memory offered counts them as free.
+// Fresh blocks are not zeroed.
+
+constexpr size_t kSmallestKeptBlock = size_t(1) << 20;
+constexpr size_t kBlocksKept = 24;
+
+struct KeptBlock {
+    void* block;
+    size_t capacity;
+};
+
+// Freed at exit with the process's other statics.
+struct KeptBlocks {
+    std::vector<KeptBlock> blocks;
+    ~KeptBlocks() {
+        for (const KeptBlock& kept : blocks) std::free(kept.block);
+    }
+};
+
+std::vector<KeptBlock>& keptBlocks() {
+    static KeptBlocks kept;
+    return kept.blocks;
+}
+
+// The smallest kept block that serves size bytes, taken out of the list.
+KeptBlock takeKeptBlock(size_t size) {
+    std::vector<KeptBlock>& blocks = keptBlocks();
+    auto best = blocks.end();
+    for (auto kept = blocks.begin(); kept != blocks.end(); ++kept)
+        if (kept->capacity >= size && kept->capacity / 2 <= size &&
+            (best == blocks.end() || kept->capacity < best->capacity))
+            best = kept;
+    if (best == blocks.end()) return {nullptr, 0};
+    const KeptBlock taken = *best;
+    blocks.erase(best);
+    return taken;
+}
+
+void freeKeptBlocks() {
+    for (const KeptBlock& kept : keptBlocks()) std::free(kept.block);
+    keptBlocks().clear();
+}
+
+size_t keptBytes() {
+    size_t bytes = 0;
+    for (const KeptBlock& kept : keptBlocks()) bytes += kept.capacity;
+    return bytes;
+}
+
+void keepOrFree(void* block, size_t capacity) {
+    std::vector<KeptBlock>& blocks = keptBlocks();
+    if (capacity < kSmallestKeptBlock || keptBytes() + capacity > system::physicalMemory().available / 2) {
+        std::free(block);
+        return;
+    }
+    try {
+        if (blocks.size() == kBlocksKept) {
+            std::free(blocks.front().block);
+            blocks.erase(blocks.begin());
+        }
+        blocks.push_back({block, capacity});
+    } catch (const std::bad_alloc&) {
+        std::free(block);
+    }
+}
+
+KeptBlock newBlock(size_t size) {
+    if (KeptBlock kept = takeKeptBlock(size); kept.block) return kept;
+    void* block = std::malloc(size);
+    if (!block && !keptBlocks().empty()) {
+        freeKeptBlocks();
+        block = std::malloc(size);
+    }
+    if (block) system::adviseHugePages(block, size);
+    return {block, size};
+}
 
 int16_t allocateBuffer(int32_t size, BufferID* id) {
     if (!id) return kParameterError;
     *id = nullptr;
     if (size < 0) return kParameterError;
-    void* block = std::malloc(static_cast<size_t>(std::max(size, 1)));
-    if (!block) return kMemoryFull;
-    auto* buffer = new (std::nothrow) HostBuffer{block, size};
+    const KeptBlock storage = newBlock(static_cast<size_t>(std::max(size, 1)));
+    if (!storage.block) return kMemoryFull;
+    auto* buffer = new (std::nothrow) HostBuffer{storage.block, size, storage.capacity};
     if (!buffer) {
-        std::free(block);
+        keepOrFree(storage.block, storage.capacity);
         return kMemoryFull;
     }
     state().buffers.insert(buffer);
@@ -112,7 +199,7 @@ void unlockBuffer(BufferID) {}
 void freeBuffer(BufferID id) {
     if (!id || !state().buffers.erase(id)) return;
     ++state().freed;
-    std::free(id->block);
+    keepOrFree(id->block, id->capacity);
     delete id;
 }
 
@@ -166,7 +253,7 @@ void freeLeakedBuffers() {
 }
 
 int32_t availableSpace() {
-    uint64_t available = system::physicalMemory().available;
+    uint64_t available = system::physicalMemory().available + keptBytes();  // kept blocks are the filter's to take
     return static_cast<int32_t>(std::min<uint64_t>(available, std::numeric_limits<int32_t>::max()));
 }
 

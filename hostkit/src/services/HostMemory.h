@@ -4,7 +4,8 @@
 // host keeps for the filter, within a run and between runs; the host knows
 // which are live, so that it never hands back one the filter disposed of.
 // Buffers (BufferProcs) are the filter's work memory within a run; they are
-// counted, so that a run that leaves some allocated is reported.
+// counted, so that a run that leaves some allocated is reported. Freed
+// large ones are kept for the next allocations of the process.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <exception>
 
 #include "cli/ExitStatus.h"
@@ -13,6 +12,7 @@
 #include "document/Document.h"
 #include "kivo/ui/Automation.h"
 #include "run/FilterResult.h"
+#include "run/FilterRun.h"
 #include "run/Plugin.h"
 
 #ifndef KIVO_VERSION
@@ -28,13 +28,10 @@ using hostkit::PluginError;
 using hostkit::enableInteractiveView;
 using hostkit::imageModeName;
 using hostkit::listFilters;
+using hostkit::newHostWindowId;
 using hostkit::resultMeaning;
+using hostkit::writeWindowPicture;
 
-
-intptr_t newHostWindowId() {
-    auto seconds = static_cast<intptr_t>(std::time(nullptr));
-    return (seconds << 22) | (static_cast<intptr_t>(getpid()) & 0x3FFFFF);
-}
 
 int listFilterFolder(const ListCommand& command) {
     std::vector<std::string> problems;
@@ -81,7 +78,7 @@ int showAboutBox(const AboutCommand& command) {
             ui::automation::mouseRelease(box, centre);
         });
     }
-    PlatformData platform{newHostWindowId()};
+    PlatformData platform{newHostWindowId(getpid())};
     AboutRecord record{nullptr, &platform};
     intptr_t data = 0;
     int16_t result = 0;

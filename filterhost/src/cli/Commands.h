@@ -21,7 +21,4 @@ bool loadFilterLibrary(const std::string& path, std::optional<FilterLibrary>& li
 // The whole program: parses argv, runs the command, answers the exit status.
 int filterhostMain(int argc, char** argv);
 
-// A host window identifier new to this process: from its start time and process id.
-intptr_t newHostWindowId();
-
 }  // namespace kivo::filterhost

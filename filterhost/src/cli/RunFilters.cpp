@@ -1,10 +1,10 @@
 // filterhost run: every IN OUT pair one run of the filter in this process,
 // with the filter's dialog shown in a window, driven by a script, or driven
 // to load a Stack file, or not shown at all (a repeated run).
+#include <unistd.h>
+
 #include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <variant>
 
@@ -13,47 +13,40 @@
 #include "cli/Say.h"
 #include "desktop/Interactive.h"
 #include "document/Document.h"
-#include "modules/ModuleCatalogue.h"
-#include "modules/StackCheck.h"
 #include "images/ImageFile.h"
-#include "kivo/system/TemporaryFolder.h"
-#include "kivo/ui/SystemMetrics.h"
 #include "progress/Progress.h"
+#include "run/DocumentRun.h"
 #include "run/FilterResult.h"
-#include "run/FilterRun.h"
 #include "run/Plugin.h"
 #include "script/ScriptParser.h"
-#include "script/ScriptRunner.h"
-#include "script/StackLoading.h"
 #include "services/Answers.h"
 #include "services/Interrupt.h"
 
 namespace kivo::filterhost {
 
 using hostkit::BufferCount;
+using hostkit::DialogPlan;
 using hostkit::Document;
+using hostkit::DocumentRun;
 using hostkit::FilterLibrary;
 using hostkit::FilterSession;
-using hostkit::ModuleCatalogue;
-using hostkit::RunOutcome;
-using hostkit::RunRequest;
-using hostkit::StackEntry;
-using hostkit::StackFile;
+using hostkit::PlanOrProblem;
+using hostkit::PlanProblem;
 using hostkit::enableInteractiveView;
 using hostkit::imageModeName;
 using hostkit::installAnswerPolicy;
 using hostkit::installInterruptHandler;
-using hostkit::interactiveDialogsRun;
 using hostkit::interrupted;
-using hostkit::readStackFile;
+using hostkit::newHostWindowId;
+using hostkit::planStackFile;
+using hostkit::planStackText;
 using hostkit::resultMeaning;
-using hostkit::splitStackText;
-using hostkit::stackFileContent;
+using hostkit::runDocument;
 using hostkit::unusedAnswers;
 using hostkit::useProgressWindow;
 using hostkit::wholeImage;
 using hostkit::whyModeDoesNotFit;
-using hostkit::whyStackIsBad;
+namespace script = hostkit::script;
 
 
 namespace {
@@ -73,78 +66,26 @@ std::string bufferLeakText(const BufferCount& buffers) {
            std::to_string(buffers.allocated) + " allocated, " + std::to_string(buffers.freed) + " freed";
 }
 
-// The screens a driven dialog sees, whatever the machine: one monitor of
-// 1920 x 1080, so that scripts and Stack files lay out the same everywhere.
-ui::ScreenConfiguration fixedScreens() {
-    ui::ScreenConfiguration screens;
-    screens.primaryWidth = 1920;
-    screens.primaryHeight = 1080;
-    screens.virtualScreen = {0, 0, 1920, 1080};
-    return screens;
-}
-
-// A Stack typed on the command line, as the Stack file the dialog loads:
-// Custom.stk in a folder of its own, removed with it (or, after a kill, by
-// the next run that types a Stack).
-class TypedStackFile {
-public:
-    explicit TypedStackFile(const std::string& text) : folder_("filterhost-stack") {
-        if (!folder_.created()) return;
-        std::ofstream file(path(), std::ios::binary);
-        file << stackFileContent(text);
-        written_ = static_cast<bool>(file.flush());
-    }
-
-    bool written() const { return written_; }
-    std::string path() const { return folder_.path() + "/Custom.stk"; }
-
-private:
-    system::TemporaryFolder folder_;
-    bool written_ = false;
-};
-
-// How the pairs reach the filter's dialog.
-struct DialogPlan {
-    bool interactive = false;  // --dialog: the first pair in a window
-    std::string scriptName;    // what failures are reported against: the script file, or --stack
-    std::unique_ptr<script::ScriptRunner> runner;
-    std::unique_ptr<TypedStackFile> typedStack;
-
-    bool showsDialog(size_t pair) const { return runner || (interactive && pair == 0); }
-};
-
 // --stack or --stack-text: the Stack checked against the modules'
 // catalogue, then the steps that load it in the dialog.
 int planStack(const RunCommand& command, DialogPlan& plan) {
-    std::string text, path;
-    if (command.stackFile) {
-        std::string why;
-        std::optional<StackFile> file = readStackFile(*command.stackFile, &why);
-        if (!file) {
-            say(*command.stackFile + ": " + why);
+    const std::string name = command.stackFile ? "--stack " + *command.stackFile : "--stack-text";
+    PlanOrProblem planned = command.stackFile ? planStackFile(*command.stackFile, name, command.plugin)
+                                              : planStackText(*command.stackText, name, command.plugin);
+    if (auto* problem = std::get_if<PlanProblem>(&planned)) {
+        switch (problem->kind) {
+        case PlanProblem::Kind::Unreadable:
+            say(*command.stackFile + ": " + problem->message);
             return kExitInputError;
-        }
-        if (file->count != 0) text = file->text;
-        path = std::filesystem::absolute(*command.stackFile).string();
-        plan.scriptName = "--stack " + *command.stackFile;
-    } else {
-        text = *command.stackText;
-        plan.typedStack = std::make_unique<TypedStackFile>(text);
-        if (!plan.typedStack->written()) {
-            say("--stack-text: the Stack could not be written to a temporary file");
+        case PlanProblem::Kind::Internal:
+            say(name + ": " + problem->message);
             return kExitInternalError;
+        case PlanProblem::Kind::Bad:
+            say(name + ": " + problem->message);
+            return kExitBadArguments;
         }
-        path = plan.typedStack->path();
-        plan.scriptName = "--stack-text";
     }
-    ModuleCatalogue catalogue(command.plugin);
-    if (auto why = whyStackIsBad(text, catalogue)) {
-        say(plan.scriptName + ": " + *why);
-        return kExitBadArguments;
-    }
-    std::vector<std::string> names;
-    for (const StackEntry& entry : splitStackText(text)) names.push_back(entry.name);
-    plan.runner = std::make_unique<script::ScriptRunner>(script::stackLoadingScript(path, names));
+    plan = std::move(std::get<DialogPlan>(planned));
     return kExitSuccess;
 }
 
@@ -160,24 +101,23 @@ int planScript(const std::string& path, DialogPlan& plan) {
         say(path + ":" + std::to_string(error->line) + ": " + error->message);
         return kExitBadArguments;
     }
-    plan.runner = std::make_unique<script::ScriptRunner>(std::move(std::get<script::Script>(parsed)));
-    plan.scriptName = path;
+    plan = DialogPlan::driven(std::move(std::get<script::Script>(parsed)), path);
     return kExitSuccess;
 }
 
-int planDialog(const RunCommand& command, DialogPlan& plan) {
+int planDialog(const RunCommand& command, DialogPlan& plan, bool& inWindow) {
     if (command.dialog) {
         if (!enableInteractiveView()) {
             say("--dialog needs a display, and none can be opened (is DISPLAY set?); "
                 "--script FILE or --stack FILE.stk drive the dialog without one");
             return kExitBadArguments;
         }
-        plan.interactive = true;
+        plan = DialogPlan::inWindow();
+        inWindow = true;
         useProgressWindow(true);
         return kExitSuccess;
     }
     if (!command.script && !command.stackFile && !command.stackText) return kExitSuccess;
-    ui::setScreenConfiguration(fixedScreens());
     return command.script ? planScript(*command.script, plan) : planStack(command, plan);
 }
 
@@ -218,37 +158,28 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
     Rect16 rect{};
     if (int status = prepareDocument(command, output, document, rect); status != kExitSuccess) return status;
 
-    const bool showDialog = plan.showsDialog(pair);
-    if (plan.runner) plan.runner->install();
-    const int dialogsBefore = interactiveDialogsRun();
     Clock::time_point runStart = Clock::now();
-    RunOutcome outcome = session.run(document, RunRequest{rect, showDialog, input});
+    DocumentRun run = runDocument(session, plan, document, rect, input);
     const double runSeconds = secondsSince(runStart);
-    if (plan.runner) script::ScriptRunner::uninstall();
-    if (outcome.buffers.leaked != 0) {
-        say(input + ": " + bufferLeakText(outcome.buffers));
+    if (run.outcome.buffers.leaked != 0) {
+        say(input + ": " + bufferLeakText(run.outcome.buffers));
         *leaked = true;
     }
-    if (plan.runner && plan.runner->failure()) {
-        const script::StepFailure& failure = *plan.runner->failure();
-        const bool generated = plan.scriptName.compare(0, 2, "--") == 0;
-        say(input + ": " + plan.scriptName + (generated ? "" : ":" + std::to_string(failure.line)) + ": " +
-            failure.message + "; " + output + " is not written");
+    switch (run.ending) {
+    case DocumentRun::Ending::Applied:
+        break;
+    case DocumentRun::Ending::StepFailed:
+        say(input + ": " + run.why + "; " + output + " is not written");
         return kExitStepFailed;
-    }
-    if (!outcome.succeeded()) {
-        const bool dialogRan = plan.runner ? plan.runner->drove() : interactiveDialogsRun() > dialogsBefore;
-        if (showDialog && dialogRan && outcome.result == kResultCancelled && !interrupted()) {
-            say(input + ": cancelled in the dialog; " + output + " is not written");
-            return kExitCancelled;
-        }
-        say(input + ": the filter answered " + std::to_string(outcome.result) + " " + resultMeaning(outcome.result) +
-            " (" + outcome.stage + "); " + output + " is not written");
+    case DocumentRun::Ending::Cancelled:
+        say(input + ": cancelled in the dialog; " + output + " is not written");
+        return kExitCancelled;
+    case DocumentRun::Ending::FilterFailed:
+        say(input + ": the filter answered " + std::to_string(run.outcome.result) + " " +
+            resultMeaning(run.outcome.result) + " (" + run.outcome.stage + "); " + output + " is not written");
         return kExitFilterError;
-    }
-    // Whatever the filter applied, it was not what the steps were to build.
-    if (plan.runner && !plan.runner->drove()) {
-        say(input + ": the filter's dialog did not open, so " + plan.scriptName + " could not be applied; " + output +
+    case DocumentRun::Ending::DialogNotShown:
+        say(input + ": the filter's dialog did not open, so " + plan.name() + " could not be applied; " + output +
             " is not written");
         return kExitStepFailed;
     }
@@ -275,11 +206,12 @@ int runFilters(const RunCommand& command) {
     std::optional<FilterLibrary> library;
     if (!loadFilterLibrary(command.plugin, library)) return kExitPluginError;
     DialogPlan plan;
-    if (int status = planDialog(command, plan); status != kExitSuccess) return status;
+    bool inWindow = false;
+    if (int status = planDialog(command, plan, inWindow); status != kExitSuccess) return status;
     // In a window the boxes are the view's own, unless answers are given.
-    if (!plan.interactive || !command.answers.empty()) installAnswerPolicy(command.answers);
+    if (!inWindow || !command.answers.empty()) installAnswerPolicy(command.answers);
 
-    FilterSession session(library->entry(), command.hostWindow.value_or(newHostWindowId()));
+    FilterSession session(library->entry(), command.hostWindow.value_or(newHostWindowId(getpid())));
 
     int worst = kExitSuccess;
     bool leaked = false;

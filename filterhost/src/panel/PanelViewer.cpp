@@ -21,6 +21,8 @@ namespace kivo::filterhost {
 
 using hostkit::CatalogueEffect;
 using hostkit::ModuleCatalogue;
+using hostkit::writePicture;
+using hostkit::writeWindowPicture;
 
 
 namespace {

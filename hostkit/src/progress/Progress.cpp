@@ -19,6 +19,7 @@ struct ProgressState {
     bool shown = false;
     int lastPercent = -1;
     std::string label;
+    std::function<void(int)> receiver;
 };
 
 ProgressState& state() {
@@ -30,7 +31,7 @@ ProgressState& state() {
 
 void beginProgress(const std::string& label) {
     ProgressState& progress = state();
-    progress.enabled = progress.inWindow || isatty(STDERR_FILENO) == 1;
+    progress.enabled = progress.receiver || progress.inWindow || isatty(STDERR_FILENO) == 1;
     if (progress.inWindow) openProgressWindow(label);
     progress.shown = false;
     progress.lastPercent = -1;
@@ -43,6 +44,7 @@ void reportProgress(int32_t done, int32_t total) {
     int percent = static_cast<int>(std::clamp<int64_t>(int64_t{done} * 100 / total, 0, 100));
     if (percent == progress.lastPercent && progress.shown) return;
     progress.lastPercent = percent;
+    if (progress.receiver) return progress.receiver(percent);
     if (progress.inWindow) return showProgressWindow(percent);
     progress.shown = true;
     int filled = percent * kBarWidth / 100;
@@ -61,6 +63,8 @@ void clearProgress() {
 }
 
 void useProgressWindow(bool inWindow) { state().inWindow = inWindow; }
+
+void reportProgressTo(std::function<void(int percent)> receiver) { state().receiver = std::move(receiver); }
 
 void endProgress() {
     if (state().inWindow) closeProgressWindow();

@@ -1,9 +1,10 @@
 // The filter's progress reports as a bar on standard error, drawn only when
-// standard error is a terminal (never into a log or a pipe), or in a window
-// of its own in the interactive mode.
+// standard error is a terminal (never into a log or a pipe), in a window of
+// its own in the interactive mode, or handed to an editor's own progress bar.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kivo::hostkit {
@@ -17,5 +18,8 @@ void clearProgress();
 void endProgress();
 // Shows the bars of the runs after this in a window (progress/ProgressWindow.h).
 void useProgressWindow(bool inWindow);
+// Hands the percentages of the runs after this to receiver, each change
+// once, instead of drawing a bar (an empty receiver draws bars again).
+void reportProgressTo(std::function<void(int percent)> receiver);
 
 }  // namespace kivo::hostkit

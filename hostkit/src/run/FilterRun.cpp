@@ -1,5 +1,6 @@
 #include "run/FilterRun.h"
 
+#include <ctime>
 #include <new>
 
 #include "progress/Progress.h"
@@ -98,6 +99,11 @@ void fillRecord(FilterRecord& r, const Document& document, const RunRequest& req
 
 Rect16 wholeImage(const Document& document) {
     return {0, 0, static_cast<int16_t>(document.height), static_cast<int16_t>(document.width)};
+}
+
+intptr_t newHostWindowId(intptr_t process) {
+    auto seconds = static_cast<intptr_t>(std::time(nullptr));
+    return (seconds << 22) | (process & 0x3FFFFF);
 }
 
 FilterSession::FilterSession(PluginMainProc entry, intptr_t hostWindow) : entry_(entry) {

@@ -61,4 +61,9 @@ private:
 // The whole image as a filter rectangle.
 Rect16 wholeImage(const Document& document);
 
+// A host window identifier for the editor whose process is process: from
+// that id and the time now, so that it differs between two runs of the
+// editor even when the system gives the second the first one's id.
+intptr_t newHostWindowId(intptr_t process);
+
 }  // namespace kivo::hostkit

@@ -27,6 +27,11 @@ std::deque<int>& pendingAnswers() {
     return answers;
 }
 
+std::string& lastBox() {
+    static std::string box;
+    return box;
+}
+
 const char* wordOf(int answer) {
     for (const AnswerWord& entry : kAnswerWords)
         if (entry.answer == answer) return entry.word;
@@ -35,7 +40,8 @@ const char* wordOf(int answer) {
 
 int answerBox(const ui::MessageBoxRequest& request) {
     clearProgress();
-    std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
+    lastBox() = "[" + request.caption + "] " + request.text;
+    std::fprintf(stderr, "%s\n", lastBox().c_str());
     int answer = kDefaultAnswer;
     if (!pendingAnswers().empty()) {
         answer = pendingAnswers().front();
@@ -74,5 +80,7 @@ void installAnswerPolicy(std::vector<int> answers) {
 }
 
 size_t unusedAnswers() { return pendingAnswers().size(); }
+
+const std::string& lastAnsweredBox() { return lastBox(); }
 
 }  // namespace kivo::hostkit

@@ -21,5 +21,7 @@ std::optional<std::vector<int>> parseAnswers(const std::string& list, std::strin
 void installAnswerPolicy(std::vector<int> answers);
 // Scripted answers not yet used.
 size_t unusedAnswers();
+// The text of the last box the policy answered ("[caption] text"), or empty.
+const std::string& lastAnsweredBox();
 
 }  // namespace kivo::hostkit

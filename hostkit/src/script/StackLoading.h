@@ -9,7 +9,7 @@
 
 #include "script/Script.h"
 
-namespace kivo::filterhost::script {
+namespace kivo::hostkit::script {
 
 // Control ids of the filter's windows that these steps use.
 inline constexpr int32_t kLoadStackButton = 1084;
@@ -18,4 +18,4 @@ inline constexpr int32_t kCurrentStackList = 1073;
 // names: the effects the file holds, in order, as the list is to show them.
 Script stackLoadingScript(const std::string& stackFile, const std::vector<std::string>& names);
 
-}  // namespace kivo::filterhost::script
+}  // namespace kivo::hostkit::script

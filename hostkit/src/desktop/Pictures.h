@@ -8,7 +8,7 @@
 
 #include "kivo/ui/Window.h"
 
-namespace kivo::filterhost {
+namespace kivo::hostkit {
 
 // write draws into the temporary path it is given and answers whether it did.
 bool writePicture(const std::string& path, const std::function<bool(const std::string&)>& write);
@@ -18,4 +18,4 @@ bool writePicture(const std::string& path, const std::function<bool(const std::s
 bool writeWindowPicture(ui::WindowHandle window, const std::string& path);
 bool writeCanvasPicture(ui::WindowHandle window, const std::string& path);
 
-}  // namespace kivo::filterhost
+}  // namespace kivo::hostkit

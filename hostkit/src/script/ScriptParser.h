@@ -6,7 +6,7 @@
 
 #include "script/Script.h"
 
-namespace kivo::filterhost::script {
+namespace kivo::hostkit::script {
 
 // The steps, or the first line that is not a step and why.
 std::variant<Script, ScriptError> parseScript(const std::string& text);
@@ -20,4 +20,4 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
 // holds a blank, a quote, a backslash or a #, so that splitWords reads it back.
 std::string quotedWord(const std::string& word);
 
-}  // namespace kivo::filterhost::script
+}  // namespace kivo::hostkit::script

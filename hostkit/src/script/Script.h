@@ -18,7 +18,7 @@
 
 #include "kivo/ui/Automation.h"
 
-namespace kivo::filterhost::script {
+namespace kivo::hostkit::script {
 
 enum class Action {
     window,       // text: caption, or empty for the driven dialog
@@ -84,4 +84,4 @@ struct ScriptError {
     std::string message;
 };
 
-}  // namespace kivo::filterhost::script
+}  // namespace kivo::hostkit::script

@@ -2,7 +2,7 @@
 
 #include "kivo/ui/Messages.h"
 
-namespace kivo::filterhost::script {
+namespace kivo::hostkit::script {
 
 namespace {
 
@@ -36,4 +36,4 @@ Script stackLoadingScript(const std::string& stackFile, const std::vector<std::s
     return {window("stack"), file, click(kLoadStackButton), expect, window(""), click(ui::kIdOk)};
 }
 
-}  // namespace kivo::filterhost::script
+}  // namespace kivo::hostkit::script

@@ -7,7 +7,7 @@
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Menu.h"
 
-namespace kivo::filterhost::script {
+namespace kivo::hostkit::script {
 
 namespace automation = ui::automation;
 
@@ -208,4 +208,4 @@ void ScriptRunner::take(const Step& step) {
     }
 }
 
-}  // namespace kivo::filterhost::script
+}  // namespace kivo::hostkit::script

@@ -7,7 +7,7 @@
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Drawing.h"
 
-namespace kivo::filterhost {
+namespace kivo::hostkit {
 
 bool writePicture(const std::string& path, const std::function<bool(const std::string&)>& write) {
     const std::string partial = path + ".partial-" + std::to_string(getpid());
@@ -27,4 +27,4 @@ bool writeCanvasPicture(ui::WindowHandle window, const std::string& path) {
     return writePicture(path, [&](const std::string& partial) { return ui::automation::renderCanvasPng(window, partial); });
 }
 
-}  // namespace kivo::filterhost
+}  // namespace kivo::hostkit

@@ -6,7 +6,7 @@
 
 #include "kivo/ui/MessageBox.h"
 
-namespace kivo::filterhost::script {
+namespace kivo::hostkit::script {
 
 namespace {
 
@@ -257,4 +257,4 @@ std::variant<Script, ScriptError> parseScript(const std::string& text) {
     return script;
 }
 
-}  // namespace kivo::filterhost::script
+}  // namespace kivo::hostkit::script

@@ -17,7 +17,7 @@
 #include "kivo/ui/Window.h"
 #include "script/Script.h"
 
-namespace kivo::filterhost::script {
+namespace kivo::hostkit::script {
 
 struct StepFailure {
     int line = 0;
@@ -59,4 +59,4 @@ private:
 // "disabled", ...), or empty when nothing stands in the way.
 std::string whyNoInput(ui::WindowHandle window);
 
-}  // namespace kivo::filterhost::script
+}  // namespace kivo::hostkit::script

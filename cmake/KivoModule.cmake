@@ -1,11 +1,13 @@
 # kivo_add_module(<Name> SOURCES...) builds an effect module: a shared object
 # named <Name>.plug in the install folder's KivoPlgs, exporting AddPlugins.
+# The global property KIVO_MODULE_TARGETS lists every module built.
 function(kivo_add_module name)
   add_library(${name} MODULE ${ARGN} ${PROJECT_SOURCE_DIR}/framework/src/AddPlugins.cpp)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".plug"
     LIBRARY_OUTPUT_DIRECTORY ${KIVO_MODULE_DIR})
   target_link_libraries(${name} PRIVATE kivo::framework_panels)
+  set_property(GLOBAL APPEND PROPERTY KIVO_MODULE_TARGETS ${name})
 endfunction()
 
 # kivo_add_test(<target> SOURCES... LIBS ...) builds a GoogleTest program and registers its cases.

@@ -45,3 +45,12 @@ def read_rgb(path):
         rows.append(bytes(line))
         previous = line
     return width, height, rows
+
+
+def write_screen(xwd_path, path):
+    """The screen dump of xwd -root (Xvfb's: 24-bit pixels, packed, blue first) as an RGB PNG."""
+    data = open(xwd_path, 'rb').read()
+    h = struct.unpack('>25I', data[:100])
+    start, width, height, step, line = h[0] + h[19] * 12, h[4], h[5], h[11] // 8, h[12]
+    pixel = lambda x, y: data[start + y * line + x * step:start + y * line + x * step + 3][::-1]
+    write_rgb(path, width, height, pixel, level=1)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests use. Idempotent: only
-# missing packages are installed. Runs as root or through sudo.
+# Installs the Debian packages the build and the tests use; with --tests also
+# GIMP 2.10 and libgimp, for the GIMP plug-in and its tests (the plug-in is
+# built only where libgimp is installed). Idempotent: only missing packages
+# are installed. Runs as root or through sudo.
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,9 @@ packages=(
   parallel
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(gimp libgimp2.0-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

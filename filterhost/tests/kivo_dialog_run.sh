@@ -18,42 +18,15 @@ cp -r "$install" "$work/plugin"
 printf '1:0:1:0:Custom:' >"$work/plugin/Data/KivoStack.dat"
 plugin=$work/plugin/KivoStack.8bf
 
-# The whole screen as PNG (Xvfb's dump: 24-bit pixels, packed, blue first).
-screenshot() {
-  xwd -root -silent >"$work/screen.xwd"
-  python3 - "$(dirname "$0")/../../scripts" "$work/screen.xwd" "$1" <<'PY'
-import struct, sys
-sys.path.insert(0, sys.argv[1])
-from pngfile import write_rgb
-data = open(sys.argv[2], 'rb').read()
-h = struct.unpack('>25I', data[:100])
-start, width, height, step, line = h[0] + h[19] * 12, h[4], h[5], h[11] // 8, h[12]
-pixel = lambda x, y: data[start + y * line + x * step:start + y * line + x * step + 3][::-1]
-write_rgb(sys.argv[3], width, height, pixel, level=1)
-PY
-}
+scripts=$(dirname "$0")/../../scripts
+. "$(dirname "$0")/../../hostkit/tests/dialog_steps.sh"
 
 "$filterhost" run --plugin "$plugin" --dialog "$photo" "$work/dialog.png" "$photo" "$work/repeated.png" \
   2>"$work/err.txt" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kivo\.Pro 3$' | head -1)
-stack=$(timeout 30 xdotool search --sync --onlyvisible --name '^Custom$' | head -1)
-sleep 0.5
-screenshot "$screenshots/dialog-run-opened.png"
-
-# Available Effects lists Simplifier One, Two, Three, Directional Blur,
-# Gaussian Blur: the fifth row. Then Add >>.
-xdotool mousemove --window "$stack" 47 93 click 1
-sleep 0.3
-xdotool mousemove --window "$stack" 145 46 click 1
-sleep 0.5
-# The blur's slider, from its thumb at 0 to the right.
-xdotool mousemove --window "$dialog" 19 317 mousedown 1 mousemove --window "$dialog" 50 317 sleep 0.1 \
-  mousemove --window "$dialog" 80 317 mouseup 1
-sleep 1  # the preview follows 400 ms after the last change
-screenshot "$screenshots/dialog-run-blurred.png"
-xdotool mousemove --window "$dialog" 289 32 click 1
+find_dialog 30
+blur_and_ok "$screenshots/dialog-run-opened.png" "$screenshots/dialog-run-blurred.png"
 
 status=0
 wait "$pid" || status=$?

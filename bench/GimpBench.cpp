@@ -1,0 +1,130 @@
+// The GIMP plug-in's bridge: the time of the non-interactive procedure
+// plug-in-kivo-stack on a 12-megapixel photo inside GIMP (GIMP's own start
+// and the file's load excluded; the plug-in's start, the pixels' way in and
+// out and GIMP's merge included) beside filterhost run --stack-text on the
+// same photo and Stack (its filter time, without reading and writing the
+// file). It prints figures beside the goal and never fails on time.
+//
+//   gimp_bench [--photo IMAGE]
+//
+// GIMP runs headless (gimp-console-2.10) with a private profile in a
+// temporary folder, where scripts/install-gimp.sh installs the plug-in; each
+// call is timed by files the Script-Fu batch writes just before and after it.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TiledPhoto.h"
+#include "images/ImageFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kWidth = 4000, kHeight = 3000;
+constexpr const char* kStackText = "Gaussian Blur,4;Unsharp Mask,2,10,4;";
+constexpr int kRounds = 3;  // figures are the best of these, against a loaded machine
+constexpr double kGoal = 0.10;
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+bool run(const std::string& command, std::string* output = nullptr) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return false;
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    if (output) *output = text;
+    return pclose(pipe) == 0;
+}
+
+double secondsBetween(const fs::path& start, const fs::path& end) {
+    return std::chrono::duration<double>(fs::last_write_time(end) - fs::last_write_time(start)).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string source = KIVO_SOURCE_DIR "/samples/astronaut.png";
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::string(argv[i]) == "--photo") source = argv[i + 1];
+    const fs::path folder = fs::temp_directory_path() / ("kivo-gimp-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder / "profile");
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() { fs::remove_all(path); }
+    } cleanup{folder};
+
+    const std::string photo = (folder / "photo.png").string();
+    kivo::filterhost::WriteOptions fast;
+    kivo::filterhost::writeImageFile(photo, tiledPhoto(kivo::filterhost::readImageFile(source), kWidth, kHeight), fast);
+
+    double filterhostBest = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::string output;
+        const std::string command = quoted(KIVO_FILTERHOST) + " run --timings --plugin " +
+                                    quoted(KIVO_PLUGIN_DIR "/KivoStack.8bf") + " --stack-text " + quoted(kStackText) +
+                                    " " + quoted(photo) + " " + quoted((folder / "filterhost.png").string());
+        double read = 0, filter = 0;
+        size_t at = 0;
+        if (!run(command, &output) || (at = output.find(": read ")) == std::string::npos ||
+            std::sscanf(output.c_str() + at, ": read %lf s, filter %lf s", &read, &filter) != 2) {
+            std::printf("filterhost failed: %s\n", output.c_str());
+            return 1;
+        }
+        filterhostBest = round ? std::min(filterhostBest, filter) : filter;
+    }
+
+    const std::string profile = (folder / "profile").string();
+    std::string output;
+    if (!run("GIMP2_DIRECTORY=" + quoted(profile) + " " + quoted(KIVO_SOURCE_DIR "/scripts/install-gimp.sh") + " " +
+                 quoted(KIVO_BUILD_DIR),
+             &output)) {
+        std::printf("the plug-in could not be installed: %s\n", output.c_str());
+        return 1;
+    }
+    std::ofstream script(folder / "bench.scm");
+    script << "(define (mark path) (close-output-port (open-output-file path)))\n"
+              "(define photo (car (gimp-file-load RUN-NONINTERACTIVE \""
+           << photo << "\" \"" << photo << "\")))\n";
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string start = (folder / ("start-" + std::to_string(round))).string();
+        const std::string end = (folder / ("end-" + std::to_string(round))).string();
+        script << "(let* ((img (car (gimp-image-duplicate photo))) (drw (car (gimp-image-get-active-drawable img))))\n"
+               << "  (mark \"" << start << "\")\n"
+               << "  (plug-in-kivo-stack RUN-NONINTERACTIVE img drw \"\" \"" << kStackText << "\")\n"
+               << "  (mark \"" << end << "\")\n"
+               << "  (gimp-image-delete img))\n";
+    }
+    script.close();
+    if (!run("GIMP2_DIRECTORY=" + quoted(profile) + " " + quoted(KIVO_GIMP_CONSOLE) + " -i -d -f -b '(load \"" +
+                 (folder / "bench.scm").string() + "\")' -b '(gimp-quit 0)'",
+             &output)) {
+        std::printf("GIMP failed: %s\n", output.c_str());
+        return 1;
+    }
+    double gimpBest = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path start = folder / ("start-" + std::to_string(round)), end = folder / ("end-" + std::to_string(round));
+        if (!fs::exists(start) || !fs::exists(end)) {
+            std::printf("GIMP did not run the procedure: %s\n", output.c_str());
+            return 1;
+        }
+        const double seconds = secondsBetween(start, end);
+        gimpBest = round ? std::min(gimpBest, seconds) : seconds;
+    }
+    const double added = gimpBest / filterhostBest - 1;
+    std::printf("%d x %d pixels, Stack \"%s\", best of %d:\n", kWidth, kHeight, kStackText, kRounds);
+    std::printf("  filterhost run --stack-text (filter time)        %8.3f s\n", filterhostBest);
+    std::printf("  GIMP plug-in-kivo-stack, non-interactive         %8.3f s  (%+.1f %%, goal at most %+.0f %%)\n",
+                gimpBest, added * 100, kGoal * 100);
+    return 0;
+}

@@ -113,6 +113,8 @@ std::optional<Failure> whyNotApplied(const DocumentRun& run, const DialogPlan& p
 // One call of the procedure; nothing on success.
 std::optional<Failure> applyFilter(GimpRunMode mode, int32_t image, int32_t drawable, const std::string& stackFile,
                                    const std::string& stackText) {
+    if (gimp_drawable_is_indexed(drawable))
+        return Failure{GIMP_PDB_CALLING_ERROR, "the filter takes no indexed layer: convert the image to RGB first"};
     int x = 0, y = 0, width = 0, height = 0;
     if (!gimp_drawable_mask_intersect(drawable, &x, &y, &width, &height)) return std::nullopt;  // nothing selected
 

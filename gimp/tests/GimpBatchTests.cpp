@@ -112,8 +112,11 @@ std::string scriptFu() {
     kase("photo", "ellipse-blur.png", select("ellipse", kEllipse), "(text \"Gaussian Blur,8;\")",
          "(lambda (img) (let ((copy (car (gimp-image-duplicate img)))) (kivo-export copy (car (gimp-selection-save "
          "copy)) " + quoted(at("ellipse-mask.png")) + ")))");
-    // An unknown effect fails the procedure and changes nothing.
+    // An unknown effect, or an indexed layer, fails the procedure and changes nothing.
     kase("photo", "unknown-effect.png", "nothing", "(text \"Gaussian Blur,8;Gausian Blur,4;\")", "nothing");
+    kase("photo", "indexed.png",
+         "(lambda (img) (gimp-image-convert-indexed img CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 16 FALSE FALSE \"\"))",
+         "(text \"Gaussian Blur,8;\")", "nothing");
     // The repeat: the Stack the session applied last, without being given it.
     kase("photo", "before-repeat.png", "nothing", "(text \"Unsharp Mask,3,4,4;\")", "nothing");
     kase("rgba", "repeat.png", "nothing", "(lambda (img) (kivo-apply img RUN-WITH-LAST-VALS \"\" \"\"))",
@@ -253,10 +256,11 @@ TEST_F(GimpBatch, SelectionsBlendTheResultOfTheirBounds) {
     }
 }
 
-TEST_F(GimpBatch, AnUnknownEffectFailsWithItsMessageAndChangesNothing) {
+TEST_F(GimpBatch, RefusalsFailTheProcedureWithTheirMessageAndChangeNothing) {
     EXPECT_NE(gimpLog.find("unknown effect \"Gausian Blur\" (did you mean \"Gaussian Blur\"?)"), std::string::npos)
         << gimpLog;
     EXPECT_EQ(firstDifference(exported("unknown-effect.png"), readImageFile(kPhoto)), "");
+    EXPECT_NE(gimpLog.find("the filter takes no indexed layer"), std::string::npos) << gimpLog;
 }
 
 TEST_F(GimpBatch, WithLastValuesRepeatsTheStackTheSessionAppliedLast) {

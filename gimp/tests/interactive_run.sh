@@ -39,6 +39,7 @@ cat >"$work/session.scm" <<EOF
 (gimp-image-clean-all img)
 (plug-in-kivo-stack RUN-INTERACTIVE img drw "" "")
 (export "$work/dialog.png")
+(close-output-port (open-output-file "$work/exported"))
 ; the test gives one Ctrl+Z in the image window, which leaves the image clean
 (define (wait-until-clean n) (if (and (> n 0) (= (car (gimp-image-is-dirty img)) 1)) (wait-until-clean (- n 1))))
 (wait-until-clean 100000)
@@ -51,9 +52,15 @@ trap 'kill "$pid" 2>/dev/null || true' EXIT
 find_dialog 120
 blur_and_ok "$screenshots/gimp-dialog-opened.png" "$screenshots/gimp-dialog-blurred.png"
 
-for _ in $(seq 600); do [ -e "$work/dialog.png" ] && break; sleep 0.2; done
-[ -e "$work/dialog.png" ] || { echo "no result was exported after OK"; cat "$work/gimp.log"; exit 1; }
-image=$(xdotool search --onlyvisible --name 'astronaut' | head -1)
+for _ in $(seq 600); do [ -e "$work/exported" ] && break; sleep 0.2; done
+[ -e "$work/exported" ] || { echo "no result was exported after OK"; cat "$work/gimp.log"; exit 1; }
+# GIMP's image window, asked again while windows come and go.
+image=
+for _ in $(seq 50); do
+  image=$(xdotool search --onlyvisible --name 'astronaut' 2>/dev/null | head -1) && [ -n "$image" ] && break
+  sleep 0.2
+done
+[ -n "$image" ] || { echo "GIMP's image window was not found"; exit 1; }
 xdotool mousemove --window "$image" 300 300 windowfocus --sync "$image" key ctrl+z
 status=0
 timeout 120 tail --pid="$pid" -f /dev/null || status=$?

@@ -3,7 +3,9 @@
 // and the file's load excluded; the plug-in's start, the pixels' way in and
 // out and GIMP's merge included) beside filterhost run --stack-text on the
 // same photo and Stack (its filter time, without reading and writing the
-// file). It prints figures beside the goal and never fails on time.
+// file), for a light Stack and a heavy one; and the bridge alone: the
+// procedure with an empty Stack (a repeat at the start of a session). It
+// prints figures beside the goal and never fails on time.
 //
 //   gimp_bench [--photo IMAGE]
 //
@@ -29,7 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kWidth = 4000, kHeight = 3000;
-constexpr const char* kStackText = "Gaussian Blur,4;Unsharp Mask,2,10,4;";
+constexpr const char* kStacks[] = {"Gaussian Blur,4;Unsharp Mask,2,10,4;",
+                                   "Simplifier One,108,109,109,300,0;Unsharp Mask,2,10,4;"};
 constexpr int kRounds = 3;  // figures are the best of these, against a loaded machine
 constexpr double kGoal = 0.10;
 
@@ -67,21 +70,23 @@ int main(int argc, char** argv) {
     kivo::filterhost::WriteOptions fast;
     kivo::filterhost::writeImageFile(photo, tiledPhoto(kivo::filterhost::readImageFile(source), kWidth, kHeight), fast);
 
-    double filterhostBest = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        std::string output;
-        const std::string command = quoted(KIVO_FILTERHOST) + " run --timings --plugin " +
-                                    quoted(KIVO_PLUGIN_DIR "/KivoStack.8bf") + " --stack-text " + quoted(kStackText) +
-                                    " " + quoted(photo) + " " + quoted((folder / "filterhost.png").string());
-        double read = 0, filter = 0;
-        size_t at = 0;
-        if (!run(command, &output) || (at = output.find(": read ")) == std::string::npos ||
-            std::sscanf(output.c_str() + at, ": read %lf s, filter %lf s", &read, &filter) != 2) {
-            std::printf("filterhost failed: %s\n", output.c_str());
-            return 1;
+    double filterhostBest[std::size(kStacks)] = {};
+    for (size_t stack = 0; stack < std::size(kStacks); ++stack)
+        for (int round = 0; round < kRounds; ++round) {
+            std::string output;
+            const std::string command = quoted(KIVO_FILTERHOST) + " run --timings --plugin " +
+                                        quoted(KIVO_PLUGIN_DIR "/KivoStack.8bf") + " --stack-text " +
+                                        quoted(kStacks[stack]) + " " + quoted(photo) + " " +
+                                        quoted((folder / "filterhost.png").string());
+            double read = 0, filter = 0;
+            size_t at = 0;
+            if (!run(command, &output) || (at = output.find(": read ")) == std::string::npos ||
+                std::sscanf(output.c_str() + at, ": read %lf s, filter %lf s", &read, &filter) != 2) {
+                std::printf("filterhost failed: %s\n", output.c_str());
+                return 1;
+            }
+            filterhostBest[stack] = round ? std::min(filterhostBest[stack], filter) : filter;
         }
-        filterhostBest = round ? std::min(filterhostBest, filter) : filter;
-    }
 
     const std::string profile = (folder / "profile").string();
     std::string output;
@@ -95,13 +100,17 @@ int main(int argc, char** argv) {
     script << "(define (mark path) (close-output-port (open-output-file path)))\n"
               "(define photo (car (gimp-file-load RUN-NONINTERACTIVE \""
            << photo << "\" \"" << photo << "\")))\n";
-    for (int round = 0; round < kRounds; ++round) {
-        const std::string start = (folder / ("start-" + std::to_string(round))).string();
-        const std::string end = (folder / ("end-" + std::to_string(round))).string();
+    // Call c: the empty Stack for the first rounds (a fresh install's data
+    // file holds none), then each Stack in turn.
+    const auto call = [&](int c) { return "call-" + std::to_string(c); };
+    const int calls = kRounds * static_cast<int>(1 + std::size(kStacks));
+    for (int c = 0; c < calls; ++c) {
+        const int stack = c / kRounds - 1;
+        const std::string mode = stack < 0 ? "RUN-WITH-LAST-VALS" : "RUN-NONINTERACTIVE";
         script << "(let* ((img (car (gimp-image-duplicate photo))) (drw (car (gimp-image-get-active-drawable img))))\n"
-               << "  (mark \"" << start << "\")\n"
-               << "  (plug-in-kivo-stack RUN-NONINTERACTIVE img drw \"\" \"" << kStackText << "\")\n"
-               << "  (mark \"" << end << "\")\n"
+               << "  (mark \"" << (folder / (call(c) + "-start")).string() << "\")\n"
+               << "  (plug-in-kivo-stack " << mode << " img drw \"\" \"" << (stack < 0 ? "" : kStacks[stack]) << "\")\n"
+               << "  (mark \"" << (folder / (call(c) + "-end")).string() << "\")\n"
                << "  (gimp-image-delete img))\n";
     }
     script.close();
@@ -111,20 +120,25 @@ int main(int argc, char** argv) {
         std::printf("GIMP failed: %s\n", output.c_str());
         return 1;
     }
-    double gimpBest = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const fs::path start = folder / ("start-" + std::to_string(round)), end = folder / ("end-" + std::to_string(round));
+    double gimpBest[1 + std::size(kStacks)] = {};
+    for (int c = 0; c < calls; ++c) {
+        const fs::path start = folder / (call(c) + "-start"), end = folder / (call(c) + "-end");
         if (!fs::exists(start) || !fs::exists(end)) {
             std::printf("GIMP did not run the procedure: %s\n", output.c_str());
             return 1;
         }
+        double& best = gimpBest[c / kRounds];
         const double seconds = secondsBetween(start, end);
-        gimpBest = round ? std::min(gimpBest, seconds) : seconds;
+        best = c % kRounds ? std::min(best, seconds) : seconds;
     }
-    const double added = gimpBest / filterhostBest - 1;
-    std::printf("%d x %d pixels, Stack \"%s\", best of %d:\n", kWidth, kHeight, kStackText, kRounds);
-    std::printf("  filterhost run --stack-text (filter time)        %8.3f s\n", filterhostBest);
-    std::printf("  GIMP plug-in-kivo-stack, non-interactive         %8.3f s  (%+.1f %%, goal at most %+.0f %%)\n",
-                gimpBest, added * 100, kGoal * 100);
+    std::printf("%d x %d pixels, best of %d:\n", kWidth, kHeight, kRounds);
+    std::printf("  the bridge alone: GIMP's procedure with an empty Stack       %8.3f s\n", gimpBest[0]);
+    for (size_t stack = 0; stack < std::size(kStacks); ++stack) {
+        const double added = gimpBest[stack + 1] / filterhostBest[stack] - 1;
+        std::printf("  \"%s\"\n", kStacks[stack]);
+        std::printf("    filterhost run --stack-text (filter time)                %8.3f s\n", filterhostBest[stack]);
+        std::printf("    GIMP plug-in-kivo-stack, non-interactive                 %8.3f s  (%+.1f %%, goal at most %+.0f %%)\n",
+                    gimpBest[stack + 1], added * 100, kGoal * 100);
+    }
     return 0;
 }

@@ -79,6 +79,10 @@ struct Dialog : kivo::testing::OpenDialog {
     bool refreshPending() const { return !automation::pendingTimers().empty(); }
 };
 
+// A sanitizer build of the three-effect preview on a loaded machine can take
+// tens of seconds; a passing run returns as soon as it is drawn.
+constexpr int kPreviewWait = 90000;
+
 // The refresh timer fires on the real clock and the processed picture is
 // drawn: no timer left, OK enabled again, the canvas changed from what it
 // showed before, and the host asked to display it.
@@ -87,7 +91,8 @@ bool waitForPreview(Dialog& dialog, const std::vector<uint32_t>& before, size_t 
         [&] {
             return !dialog.refreshPending() && isWindowEnabled(dialog.control(kIdOk)) &&
                    dialog.host.displayed.size() > displayedBefore && dialog.canvas() != before;
-        });
+        },
+        kPreviewWait);
 }
 
 // What the screen shows at a client point of a top-level window, as the

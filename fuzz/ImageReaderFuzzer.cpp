@@ -20,6 +20,7 @@
 namespace {
 
 using namespace kivo::filterhost;
+using namespace kivo::hostkit;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }

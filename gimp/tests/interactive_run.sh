@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The plug-in's dialog inside GIMP, in a virtual X server with real X input
 # (xdotool): GIMP shows the photo, and a batch call of the procedure in
-# interactive mode opens "Kivo.Pro 3"; Gaussian Blur is added in the stack
-# window and its slider dragged with real clicks; OK. The exported image must
+# interactive mode opens "Kivo.Pro 3": Cancel leaves the image as it was;
+# in the next, Gaussian Blur is added in the stack window and its slider
+# dragged with real clicks; OK. The exported image must
 # be what filterhost makes of the Stack the run left in the data file; one
 # Ctrl+Z in GIMP's image window must give the photo back. Before that, a
 # repeat must not apply a Stack that another GIMP session left. Screenshots
@@ -37,6 +38,9 @@ cat >"$work/session.scm" <<EOF
 (plug-in-kivo-stack RUN-WITH-LAST-VALS img drw "" "")
 (export "$work/stale-repeat.png")
 (gimp-image-clean-all img)
+(catch #f (plug-in-kivo-stack RUN-INTERACTIVE img drw "" ""))
+(export "$work/cancelled.png")
+(close-output-port (open-output-file "$work/cancel-exported"))
 (plug-in-kivo-stack RUN-INTERACTIVE img drw "" "")
 (export "$work/dialog.png")
 (close-output-port (open-output-file "$work/exported"))
@@ -49,7 +53,12 @@ EOF
 "$gimp" -n -s -d -f -b "(load \"$work/session.scm\")" >"$work/gimp.log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
+# Cancel first: the image stays as it was.
 find_dialog 120
+xdotool mousemove --window "$dialog" 289 66 click 1
+for _ in $(seq 600); do [ -e "$work/cancel-exported" ] && break; sleep 0.2; done
+[ -e "$work/cancel-exported" ] || { echo "nothing was exported after Cancel"; cat "$work/gimp.log"; exit 1; }
+find_dialog 60
 blur_and_ok "$screenshots/gimp-dialog-opened.png" "$screenshots/gimp-dialog-blurred.png"
 
 for _ in $(seq 600); do [ -e "$work/exported" ] && break; sleep 0.2; done
@@ -68,6 +77,7 @@ trap - EXIT
 [ "$status" -eq 0 ] || { echo "GIMP did not end"; kill "$pid"; cat "$work/gimp.log"; exit 1; }
 
 same_pixels "$work/stale-repeat.png" "$photo" || { echo "a repeat applied another session's Stack"; exit 1; }
+same_pixels "$work/cancelled.png" "$photo" || { echo "Cancel in the dialog changed the image"; exit 1; }
 stack_text=$(cut -d: -f6- "$data")
 case $stack_text in
   "Gaussian Blur,"*) ;;

@@ -109,11 +109,11 @@ struct ZonePlane {
 // dropped when its key comes up. Its minArea may then be below every live
 // area; the step at such an area merges nothing.
 //
-// The storage grows when the
-// classification needs more than its first capacity of n / 4 + 1 entries:
-// through the host's buffer services on the thread the host called, from
-// the heap on a worker, which keeps the host's buffer it outgrew for the
-// calling thread to release.
+// The storage grows when the classification needs more than its first
+// capacity of n / 4 + 1 entries: through the host's buffer services on the
+// thread the host called, from the heap on a worker, which keeps the host's
+// buffer it outgrew for the calling thread to release. byArea takes its
+// storage from the process heap and keeps it from plane to plane.
 struct ExtremumList {
     const FilterRecord* record = nullptr;
     WorkBuffer storage;

@@ -163,20 +163,28 @@ TEST_F(KivoStackFaultTest, TheNextWriteRemovesWhatAKilledImageWriterLeft) {
 // A typed Stack killed before it ends leaves its folder; the next typed
 // Stack removes it, as its run is gone.
 TEST_F(KivoStackFaultTest, TheNextTypedStackRemovesWhatAKilledRunLeft) {
+    // A run killed with its typed Stack out leaves its folder, named after
+    // its process; one of a process still running is in use and stays.
     const std::string temporary = folder_.path("tmp");
     fs::create_directory(temporary);
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string killed = temporary + "/filterhost-stack-" + std::to_string(ended) + "-a1B2c3";
+    const std::string live = temporary + "/filterhost-stack-" + std::to_string(getpid()) + "-d4E5f6";
+    for (const std::string& left : {killed, live}) {
+        fs::create_directory(left);
+        writeBytes(left + "/typed.stk", {'1', ':'});
+    }
     ProcessOptions options;
     options.environment["TMPDIR"] = temporary;
     const std::string in = input("in.png", patternDocument(200, 12, 3, ColourSpace::RGB, false));
-    pid_t typed = startFilterhost({"run", "--plugin", filter(), "--stack-text", "", in, folder_.path("out.png")},
-                                  options, folder_);
-    ASSERT_TRUE(killWhenWriting(typed, temporary, "filterhost-stack-")) << "the run ended too fast";
-    waitFilterhost(typed, folder_);
-    ASSERT_EQ(namesStartingWith(temporary, "filterhost-stack-" + std::to_string(typed) + "-").size(), 1u);
-
     ProcessResult result = run({"--stack-text", "", in, folder_.path("out.png")}, options);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(namesStartingWith(temporary, "").empty());
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(live + "/typed.stk"));
+    EXPECT_EQ(namesStartingWith(temporary, "").size(), 1u);
 }
 
 TEST_F(KivoStackFaultTest, ALinkedDataFileIsWrittenThroughAndKeepsItsPermissions) {

@@ -8,9 +8,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev
-  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
+  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libexiv2-dev
   libgtk-3-dev xvfb xauth xdotool x11-apps
-  python3-pil
+  python3-pil exiv2
   parallel
   clang libclang-rt-14-dev
 )

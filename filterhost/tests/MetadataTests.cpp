@@ -1,15 +1,19 @@
-// Metadata from input to output: the ICC profile, the EXIF block and its
-// orientation, the resolution, through every pair of formats, read back by
-// the host and by PIL; and the EXIF orientation reader on damaged blocks.
+// Metadata from input to output: the ICC profile, EXIF, IPTC and XMP, the
+// orientation and the resolution, through every pair of formats, read back by
+// the host, by PIL and by the exiv2 command; photos turned upright; and what
+// is left out of a file, with a warning, when it is damaged or too large.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "TestSupport.h"
-#include "images/Exif.h"
+#include "images/Metadata.h"
 #include "images/ImageFile.h"
 
 namespace kivo::filterhost::test {
@@ -91,6 +95,24 @@ std::optional<PilView> viewByPil(const ScratchFolder& folder, const std::string&
     return view;
 }
 
+// PIL's reading of a file's EXIF (the first directory's Make and Model, the
+// EXIF and GPS directories), IPTC and XMP (whether it holds the title).
+constexpr const char* kPilTagsScript = R"(import sys
+from PIL import Image, IptcImagePlugin
+im = Image.open(sys.argv[1])
+im.load()
+exif = im.getexif()
+print('make', exif.get(0x010f), 'model', exif.get(0x0110))
+print('exif', sorted(exif.get_ifd(0x8769).items()))
+print('gps', sorted(exif.get_ifd(0x8825).items()))
+iptc = IptcImagePlugin.getiptcinfo(im) if im.format != 'PNG' else None
+if iptc is not None: print('iptc', sorted(iptc.items()))
+xmp = im.info.get('XML:com.adobe.xmp', '')
+if im.format == 'JPEG': xmp = b''.join(s for m, s in im.applist if m == 'APP1' and s.startswith(b'http://ns.adobe.com/xap/'))
+if im.format == 'TIFF': xmp = im.tag_v2.get(700, b'')
+print('xmp title', (b'A title' if isinstance(xmp, bytes) else 'A title') in xmp)
+)";
+
 class MetadataTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
 TEST_P(MetadataTest, TravelsFromInputToOutput) {
@@ -98,10 +120,12 @@ TEST_P(MetadataTest, TravelsFromInputToOutput) {
     ScratchFolder folder;
     std::string input = folder.path(std::string("in.") + from), output = folder.path(std::string("out.") + to);
     writeImageFile(input, withMetadata(), {});
-    Document read = readImageFile(input);
+    ReadOptions stored;
+    stored.keepOrientation = true;
+    Document read = readImageFile(input, stored);
     writeImageFile(output, read, {});
 
-    const ImageMetadata& ours = readImageFile(output).metadata;
+    const ImageMetadata& ours = readImageFile(output, stored).metadata;
     EXPECT_EQ(ours.orientation, 6);
     EXPECT_EQ(ours.iccProfile, rgbProfile());
     EXPECT_NEAR(dotsPerInch(ours), 300, 1);
@@ -125,9 +149,11 @@ TEST(Metadata, ExifBlockIsCarriedWhole) {
     document.metadata.exif = exifOfOrientation(8);
     document.metadata.exif.insert(document.metadata.exif.end(), {'m', 'a', 'k', 'e', 'r'});
     document.metadata.orientation = 8;
+    ReadOptions stored;
+    stored.keepOrientation = true;
     writeImageFile(folder.path("a.jpg"), document, {});
-    writeImageFile(folder.path("b.png"), readImageFile(folder.path("a.jpg")), {});
-    EXPECT_EQ(readImageFile(folder.path("b.png")).metadata.exif, document.metadata.exif);
+    writeImageFile(folder.path("b.png"), readImageFile(folder.path("a.jpg"), stored), {});
+    EXPECT_EQ(readImageFile(folder.path("b.png"), stored).metadata.exif, document.metadata.exif);
 }
 
 TEST(Metadata, ThroughFilterhost) {
@@ -135,10 +161,13 @@ TEST(Metadata, ThroughFilterhost) {
     writeImageFile(folder.path("in.jpg"), withMetadata(), {});
     ProcessOptions options;
     options.environment["KIVO_TEST_FILTER"] = "invert";
-    ProcessResult result =
-        runFilterhost({"run", "--plugin", kTestFilter, "--host-window", "1", folder.path("in.jpg"), folder.path("out.tif")}, options);
+    ProcessResult result = runFilterhost({"run", "--plugin", kTestFilter, "--host-window", "1",
+                                          "--keep-orientation", folder.path("in.jpg"), folder.path("out.tif")},
+                                         options);
     ASSERT_EQ(result.status, 0) << result.err;
-    const ImageMetadata& written = readImageFile(folder.path("out.tif")).metadata;
+    ReadOptions stored;
+    stored.keepOrientation = true;
+    const ImageMetadata& written = readImageFile(folder.path("out.tif"), stored).metadata;
     EXPECT_EQ(written.orientation, 6);
     EXPECT_EQ(written.iccProfile, rgbProfile());
     EXPECT_NEAR(dotsPerInch(written), 300, 1);
@@ -166,12 +195,162 @@ std::vector<uint8_t> cut(std::vector<uint8_t> block, size_t size) { return block
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ExifOrientationTest,
     ::testing::Values(ExifCase{"BigEndian", exifOfOrientation(3), 3}, ExifCase{"LittleEndian", littleEndian(3, 5), 5},
-                      ExifCase{"NotAShort", littleEndian(4, 5), std::nullopt},
+                      ExifCase{"ALong", littleEndian(4, 5), 5},  // as other readers take it
+                      ExifCase{"Text", littleEndian(2, '5'), std::nullopt},
                       ExifCase{"OutOfRange", littleEndian(3, 9), std::nullopt},
                       ExifCase{"CutInTheEntry", cut(exifOfOrientation(3), 14), std::nullopt},
                       ExifCase{"DirectoryBeyondTheEnd", cut(exifOfOrientation(3), 9), std::nullopt},
                       ExifCase{"NotTiff", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The lines of `exiv2 -pa` for a file, or nullopt without the command.
+std::optional<std::set<std::string>> viewByExiv2(const ScratchFolder& folder, const std::string& path) {
+    std::string report = folder.path("exiv2.txt");
+    if (std::system(("exiv2 -pa '" + path + "' > '" + report + "' 2>/dev/null").c_str()) != 0) return std::nullopt;
+    std::set<std::string> lines;
+    std::istringstream text(readText(report));
+    for (std::string line; std::getline(text, line);) lines.insert(line);
+    return lines;
+}
+
+// What PIL reads of the EXIF, IPTC and XMP: one "name=value" a line.
+std::optional<std::string> tagsByPil(const ScratchFolder& folder, const std::string& path) {
+    const std::string script = folder.path("tags.py"), report = folder.path("tags.txt");
+    writeBytes(script, std::vector<uint8_t>(kPilTagsScript, kPilTagsScript + std::strlen(kPilTagsScript)));
+    if (std::system(("/usr/bin/python3 '" + script + "' '" + path + "' > '" + report + "' 2>/dev/null").c_str()) != 0)
+        return std::nullopt;
+    return readText(report);
+}
+
+// A photo as a camera and a cataloguing program leave it: EXIF in the first
+// directory, the EXIF directory and the GPS directory, IPTC and XMP.
+bool tagWithExiv2(const std::string& path) {
+    const std::string command =
+        "exiv2 -M'set Exif.Image.Make KivoCam' -M'set Exif.Image.Model One' "
+        "-M'set Exif.Photo.DateTimeOriginal 2024:01:02 03:04:05' -M'set Exif.Photo.UserComment charset=Ascii hello' "
+        "-M'set Exif.GPSInfo.GPSLatitudeRef N' -M'set Iptc.Application2.Caption A caption' "
+        "-M'add Iptc.Application2.Keywords one' -M'add Iptc.Application2.Keywords two' "
+        "-M'set Xmp.dc.title lang=x-default A title' -M'set Xmp.dc.creator Someone' '" +
+        path + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// exiv2's lines for the tags a photo carries: every one but the offsets of
+// the directories, which each file places where it may.
+std::set<std::string> carriedTags(const std::set<std::string>& lines) {
+    std::set<std::string> carried;
+    for (const std::string& line : lines)
+        if (line.rfind("Exif.Image.ExifTag ", 0) != 0 && line.rfind("Exif.Image.GPSTag ", 0) != 0) carried.insert(line);
+    return carried;
+}
+
+class EveryTagTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryTagTest, ReachesTheOutputAsExiv2AndPilReadIt) {
+    const std::string format = GetParam();
+    ScratchFolder folder;
+    const std::string input = folder.path("in.jpg"), output = folder.path("out." + format);
+    writeImageFile(input, patternDocument(40, 30, 3, ColourSpace::RGB, false), {});
+    if (!tagWithExiv2(input)) GTEST_SKIP() << "no exiv2 command (Debian's exiv2)";
+    ProcessOptions options;
+    options.environment["KIVO_TEST_FILTER"] = "invert";
+    ProcessResult result =
+        runFilterhost({"run", "--plugin", kTestFilter, "--host-window", "1", input, output}, options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
+
+    const std::set<std::string> expected = carriedTags(*viewByExiv2(folder, input));
+    ASSERT_EQ(expected.size(), 10u);
+    const std::set<std::string> written = *viewByExiv2(folder, output);
+    for (const std::string& line : expected) EXPECT_EQ(written.count(line), 1u) << format << ": " << line;
+
+    auto pil = tagsByPil(folder, output);
+    if (!pil) GTEST_SKIP() << "no PIL for /usr/bin/python3 (Debian's python3-pil)";
+    auto inputByPil = tagsByPil(folder, input);
+    std::string expectedByPil = *inputByPil;
+    if (format == "png") {  // PIL reads no IPTC from a PNG
+        std::istringstream lines(*inputByPil);
+        expectedByPil.clear();
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("iptc", 0) != 0) expectedByPil += line + "\n";
+    }
+    EXPECT_EQ(*pil, expectedByPil);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryTagTest, ::testing::Values("png", "jpg", "tif"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A photo stored in each of the eight orientations is read as the upright
+// photo; --keep-orientation gives the stored layout and tag, as before.
+class UprightTest : public ::testing::TestWithParam<uint16_t> {};
+
+// The stored layout of an upright picture for an orientation: the inverse of
+// what a viewer does, worked out here by where each corner goes.
+Document storedFor(const Document& upright, uint16_t orientation) {
+    const bool swapped = orientation >= 5;
+    const int32_t w = swapped ? upright.height : upright.width, h = swapped ? upright.width : upright.height;
+    Document stored = makeDocument(w, h, upright.planes, upright.colourSpace, false);
+    for (int32_t y = 0; y < upright.height; ++y)
+        for (int32_t x = 0; x < upright.width; ++x) {
+            // Where the viewer takes the pixel it shows at (x, y) from.
+            const int32_t W = upright.width, H = upright.height;
+            int32_t sx = x, sy = y;
+            switch (orientation) {
+                case 2: sx = W - 1 - x; break;
+                case 3: sx = W - 1 - x, sy = H - 1 - y; break;
+                case 4: sy = H - 1 - y; break;
+                case 5: sx = y, sy = x; break;
+                case 6: sx = y, sy = W - 1 - x; break;
+                case 7: sx = H - 1 - y, sy = W - 1 - x; break;
+                case 8: sx = H - 1 - y, sy = x; break;
+            }
+            std::copy_n(upright.row(y) + x * upright.planes, upright.planes, stored.row(sy) + sx * stored.planes);
+        }
+    stored.metadata.orientation = orientation;
+    return stored;
+}
+
+TEST_P(UprightTest, PhotoIsReadUprightUnlessKept) {
+    const uint16_t orientation = GetParam();
+    ScratchFolder folder;
+    // Six grey squares of 16 pixels, each its own shade: at quality 100 every
+    // orientation of it decodes to the same samples, so the comparison is exact.
+    Document upright = makeDocument(48, 32, 3, ColourSpace::RGB, false);
+    for (int32_t y = 0; y < upright.height; ++y)
+        for (int32_t x = 0; x < upright.width; ++x)
+            std::fill_n(upright.row(y) + x * 3, 3, static_cast<uint8_t>(40 * (x / 16 + 3 * (y / 16)) + 20));
+    WriteOptions best;
+    best.jpegQuality = 100;
+    writeImageFile(folder.path("upright.jpg"), upright, best);
+    writeImageFile(folder.path("stored.jpg"), storedFor(upright, orientation), best);
+    ProcessOptions options;
+    options.environment["KIVO_TEST_FILTER"] = "invert";
+    for (const char* name : {"upright", "stored"}) {
+        ProcessResult result = runFilterhost({"run", "--plugin", kTestFilter, "--host-window", "1",
+                                              folder.path(name + std::string(".jpg")), folder.path(name + std::string(".png"))},
+                                             options);
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    ProcessResult kept = runFilterhost({"run", "--plugin", kTestFilter, "--host-window", "1", "--keep-orientation",
+                                        folder.path("stored.jpg"), folder.path("kept.png")},
+                                       options);
+    ASSERT_EQ(kept.status, 0) << kept.err;
+
+    ReadOptions stored;
+    stored.keepOrientation = true;
+    const Document fromUpright = readImageFile(folder.path("upright.png"), stored);
+    const Document turned = readImageFile(folder.path("stored.png"), stored);
+    EXPECT_EQ(turned.width, fromUpright.width);
+    EXPECT_EQ(turned.pixels, fromUpright.pixels);
+    EXPECT_EQ(turned.metadata.orientation, 1);
+    const Document keptLayout = readImageFile(folder.path("kept.png"), stored);
+    Document storedInverted = readImageFile(folder.path("stored.jpg"), stored);
+    for (uint8_t& sample : storedInverted.pixels) sample = static_cast<uint8_t>(255 - sample);
+    EXPECT_EQ(keptLayout.pixels, storedInverted.pixels);
+    EXPECT_EQ(keptLayout.metadata.orientation, orientation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, UprightTest, ::testing::Range<uint16_t>(1, 9));
 
 }  // namespace
 }  // namespace kivo::filterhost::test

@@ -60,6 +60,8 @@ std::string runUsage() {
            "  --png-level N       PNG compression level 0-9 (default 1)\n"
            "  --jpeg-quality N    JPEG quality 1-100 (default 90)\n"
            "  --depth 8           round 16-bit samples to 8 bits (without it they are refused)\n"
+           "  --keep-orientation  keep a photo's stored layout and orientation tag (without it a\n"
+           "                      photo is turned upright as viewers show it, orientation 1)\n"
            "  --timings           print the time spent reading, filtering and writing\n"
            "\n" +
            kExitStatuses;
@@ -232,6 +234,9 @@ RunCommand parseRun(ArgumentReader& reader) {
             std::string text = reader.value(argument, inlineValue);
             if (text != "8") throw UsageError("--depth " + text + ": the only depth is 8");
             command.read.reduceToEightBits = true;
+        } else if (argument == "--keep-orientation") {
+            flag();
+            command.read.keepOrientation = true;
         } else if (argument == "--dialog") {
             flag();
             command.dialog = true;

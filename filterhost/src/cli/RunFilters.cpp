@@ -143,13 +143,20 @@ int prepareDocument(const RunCommand& command, const std::string& output, Docume
     return kExitSuccess;
 }
 
+// The options with their warnings said to the user.
+template <typename Options>
+Options warning(Options options) {
+    options.warn = [](const std::string& message) { say("warning: " + message); };
+    return options;
+}
+
 // One pair: read, run, write. Sets *leaked when the run left buffers.
 int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan, size_t pair, bool* leaked) {
     const auto& [input, output] = command.files[pair];
     Clock::time_point readStart = Clock::now();
     Document document;
     try {
-        document = readImageFile(input, command.read);
+        document = readImageFile(input, warning(command.read));
     } catch (const ImageError& error) {
         say(error.what());
         return interrupted() ? kExitFilterError : kExitInputError;  // Ctrl-C stops a long read
@@ -186,7 +193,7 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
 
     Clock::time_point writeStart = Clock::now();
     try {
-        writeImageFile(output, document, command.write);
+        writeImageFile(output, document, warning(command.write));
     } catch (const ImageError& error) {
         say(error.what());
         return kExitOutputError;

@@ -1,8 +1,9 @@
 // The per-format readers and writers behind ImageFile.h. Each reads from or
 // writes to an open stdio file and throws ImageError with the library's
 // message (without the file name, which ImageFile adds). Readers give grey
-// files as they are (ImageFile makes them RGB) and take only reduceToEightBits
-// of the options.
+// files as they are and in their stored layout (ImageFile makes them RGB and
+// turns them upright) and take only reduceToEightBits and warn of the
+// options; warnings come without the file name too.
 #pragma once
 
 #include <cstddef>
@@ -22,13 +23,13 @@ using hostkit::Document;
 void formatWriteError(char* buffer, size_t size, int error);
 
 Document readPng(std::FILE* file, const ReadOptions& options);
-void writePng(std::FILE* file, const Document& document, int level);
+void writePng(std::FILE* file, const Document& document, const WriteOptions& options);
 
 Document readJpeg(std::FILE* file, const ReadOptions& options);
-void writeJpeg(std::FILE* file, const Document& document, int quality);
+void writeJpeg(std::FILE* file, const Document& document, const WriteOptions& options);
 
 Document readTiff(std::FILE* file, const ReadOptions& options);
-void writeTiff(std::FILE* file, const Document& document);
+void writeTiff(std::FILE* file, const Document& document, const WriteOptions& options);
 
 // The refusal of 16-bit samples, with its way out.
 inline constexpr const char* kSixteenBitRefusal =

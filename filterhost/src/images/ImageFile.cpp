@@ -11,6 +11,7 @@
 
 #include "images/Formats.h"
 #include "images/ReplaceFile.h"
+#include "images/Upright.h"
 
 namespace kivo::filterhost {
 
@@ -46,18 +47,20 @@ struct FormatDescriptor {
 using namespace std::string_literals;
 
 const FormatDescriptor kFormats[] = {
-    {ImageFormat::Png, "PNG", {"png"}, {"\x89PNG\r\n\x1a\n"s}, false, false, true, readPng,
-     [](std::FILE* file, const Document& document, const WriteOptions& options) {
-         writePng(file, document, options.pngLevel);
-     }},
-    {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, {"\xff\xd8\xff"s}, true, false, false, readJpeg,
-     [](std::FILE* file, const Document& document, const WriteOptions& options) {
-         writeJpeg(file, document, options.jpegQuality);
-     }},
+    {ImageFormat::Png, "PNG", {"png"}, {"\x89PNG\r\n\x1a\n"s}, false, false, true, readPng, writePng},
+    {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg"}, {"\xff\xd8\xff"s}, true, false, false, readJpeg, writeJpeg},
     // Classic TIFF (42) and BigTIFF (43), little- and big-endian.
     {ImageFormat::Tiff, "TIFF", {"tif", "tiff"}, {"II*\0"s, "MM\0*"s, "II+\0"s, "MM\0+"s}, true, true, true,
-     readTiff, [](std::FILE* file, const Document& document, const WriteOptions&) { writeTiff(file, document); }},
+     readTiff, writeTiff},
 };
+
+// The options with their warnings prefixed by the file's name.
+template <typename Options>
+Options naming(const Options& options, const std::string& name) {
+    Options named = options;
+    if (options.warn) named.warn = [warn = options.warn, name](const std::string& message) { warn(name + ": " + message); };
+    return named;
+}
 
 const FormatDescriptor& descriptor(ImageFormat format) {
     for (const FormatDescriptor& each : kFormats)
@@ -130,7 +133,8 @@ Document readImage(std::FILE* file, const std::string& name, const ReadOptions& 
     if (!format) throw ImageError(name + ": not a " + formatNames() + " file");
     if (std::fseek(file, 0, SEEK_SET) != 0) throw ImageError(name + ": cannot read: " + std::strerror(errno));
     try {
-        Document document = descriptor(*format).read(file, options);
+        Document document = descriptor(*format).read(file, naming(options, name));
+        if (!options.keepOrientation && document.metadata.orientation != 1) document = turnedUpright(document);
         if (document.colourSpace == ColourSpace::Grey && !options.keepGrey) return greyAsRgb(document);
         return document;
     } catch (const ImageError& error) {
@@ -175,7 +179,7 @@ void writeImageFile(const std::string& path, const Document& document, const Wri
     std::optional<ImageFormat> format = formatForPath(path);
     if (!format) throw ImageError(path + ": unknown image format; name it " + formatExtensions());
     if (auto why = whyFormatCannotHold(*format, document)) throw ImageError(path + ": " + *why);
-    replaceFile(path, [&](std::FILE* file) { writeImage(file, *format, document, options); });
+    replaceFile(path, [&](std::FILE* file) { writeImage(file, *format, document, naming(options, path)); });
 }
 
 }  // namespace kivo::filterhost

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,13 +32,22 @@ std::string formatExtensions();
 // The format whose signature begins these bytes, or nullopt.
 std::optional<ImageFormat> formatForSignature(const unsigned char* bytes, size_t count);
 
+// Where readers and writers say what they leave out of a file that is
+// otherwise sound (metadata that does not parse, or that the output cannot
+// hold); the message begins with the file's name. Nothing is said without one.
+using Warn = std::function<void(const std::string& message)>;
+
 // How a file becomes a document. Grey files (with or without alpha) become
 // RGB, as an editor's user converts them before running a filter that takes
 // no grey-scale image; 16-bit samples are refused, since a silent reduction
-// would lose half of every sample, unless asked for.
+// would lose half of every sample, unless asked for. A photo whose
+// orientation is not 1 is turned upright, as editors show it, and given
+// orientation 1, unless the stored layout is to be kept.
 struct ReadOptions {
     bool keepGrey = false;           // a grey file stays one colour plane
     bool reduceToEightBits = false;  // 16-bit samples are rounded to 8 bits
+    bool keepOrientation = false;    // the pixels as stored, the orientation as the file says
+    Warn warn;
 };
 
 // Reads a document from an open file (positioned at its start); name is used
@@ -48,6 +58,7 @@ Document readImageFile(const std::string& path, const ReadOptions& options = {})
 struct WriteOptions {
     int pngLevel = 1;      // zlib level 0..9; 1 is several times faster than the default 6
     int jpegQuality = 90;  // 1..100
+    Warn warn;
 };
 
 // Why format cannot hold the document (CMYK in PNG, transparency in JPEG, ...),

@@ -8,10 +8,13 @@
 // damaged data ("Premature end of JPEG file", "Corrupt JPEG data: ..."),
 // and a host must not hand a filter half a picture in silence.
 //
-// Metadata: the ICC profile (APP2, in as many markers as it needs), EXIF
-// (APP1; a block larger than one marker holds is left out of an output) and
-// the resolution (the JFIF header, which CMYK files go without; written per
-// inch).
+// Metadata: the ICC profile (APP2, in as many markers as it needs, at most
+// 255), EXIF and XMP (APP1), IPTC (APP13, inside image resources) and the
+// resolution (the JFIF header, which CMYK files go without; written per
+// inch). What does not fit its markers is left out of an output with a
+// warning (an EXIF block then gives way to the orientation alone); a profile
+// whose markers are damaged is left out of the document the same way, and
+// the pixels are read.
 //
 // A progressive file may hold any number of scans, each a pass over the
 // whole coefficient buffer: a few hundred kilobytes of empty scans keep the
@@ -34,9 +37,9 @@
 #include <string>
 #include <vector>
 
-#include "images/Exif.h"
 #include "images/Formats.h"
 #include "images/ImageFile.h"
+#include "images/Metadata.h"
 #include "services/Interrupt.h"
 
 namespace kivo::filterhost {
@@ -90,10 +93,27 @@ struct JpegHeader {
     int xDensity, yDensity;
 };
 
-constexpr int kExifMarker = JPEG_APP0 + 1, kIccMarker = JPEG_APP0 + 2;
-constexpr unsigned kMaxMarkerBytes = 65533;
-constexpr char kExifPrefix[] = "Exif\0";  // with its terminating zero: "Exif", two zeros
-constexpr size_t kExifPrefixBytes = sizeof kExifPrefix;
+constexpr int kExifMarker = JPEG_APP0 + 1, kIccMarker = JPEG_APP0 + 2, kResourcesMarker = JPEG_APP0 + 13;
+constexpr size_t kMaxMarkerBytes = 65533;
+
+// A marker's content begins with its kind's name; the sizeof of each counts
+// the zero that ends it ("Exif" ends with two).
+constexpr char kExifPrefix[] = "Exif\0";
+constexpr char kXmpPrefix[] = "http://ns.adobe.com/xap/1.0/";
+constexpr char kResourcesPrefix[] = "Photoshop 3.0";
+constexpr char kIccPrefix[] = "ICC_PROFILE";
+constexpr size_t kIccHeaderBytes = sizeof kIccPrefix + 2;  // the name, then sequence number and count
+constexpr size_t kMaxIccMarkers = 255;
+constexpr size_t kMaxIccBytes = kMaxIccMarkers * (kMaxMarkerBytes - kIccHeaderBytes);
+
+template <size_t N>
+bool begins(jpeg_saved_marker_ptr marker, const char (&prefix)[N]) {
+    return marker->data_length >= N && std::memcmp(marker->data, prefix, N) == 0;
+}
+template <size_t N>
+std::vector<uint8_t> after(jpeg_saved_marker_ptr marker, const char (&)[N]) {
+    return {marker->data + N, marker->data + marker->data_length};
+}
 
 constexpr int kMaxScans = 100;
 
@@ -116,12 +136,7 @@ struct JpegReader {
     JpegErrorState errors{};
     jpeg_progress_mgr progress{};
     jpeg_decompress_struct info{};
-    JOCTET* iccProfile = nullptr;  // the library's allocation
-    unsigned iccBytes = 0;
-    ~JpegReader() {
-        std::free(iccProfile);
-        jpeg_destroy_decompress(&info);
-    }
+    ~JpegReader() { jpeg_destroy_decompress(&info); }
 };
 
 bool readHeader(JpegReader& reader, std::FILE* file, JpegHeader* header) {
@@ -133,8 +148,8 @@ bool readHeader(JpegReader& reader, std::FILE* file, JpegHeader* header) {
     jpeg_stdio_src(&reader.info, file);
     jpeg_save_markers(&reader.info, kExifMarker, 0xFFFF);
     jpeg_save_markers(&reader.info, kIccMarker, 0xFFFF);
+    jpeg_save_markers(&reader.info, kResourcesMarker, 0xFFFF);
     jpeg_read_header(&reader.info, TRUE);
-    jpeg_read_icc_profile(&reader.info, &reader.iccProfile, &reader.iccBytes);
     header->jfif = reader.info.saw_JFIF_marker != 0;
     header->densityUnit = reader.info.density_unit;
     header->xDensity = reader.info.X_density;
@@ -165,16 +180,60 @@ struct JpegWriter {
     ~JpegWriter() { jpeg_destroy_compress(&info); }
 };
 
-// The metadata a reader found: EXIF from the first APP1 marker that holds it.
-ImageMetadata readMetadata(const JpegReader& reader, const JpegHeader& header) {
-    ImageMetadata metadata;
-    if (reader.iccProfile) metadata.iccProfile.assign(reader.iccProfile, reader.iccProfile + reader.iccBytes);
-    for (jpeg_saved_marker_ptr marker = reader.info.marker_list; marker; marker = marker->next)
-        if (marker->marker == kExifMarker && marker->data_length >= kExifPrefixBytes &&
-            std::memcmp(marker->data, kExifPrefix, kExifPrefixBytes) == 0) {
-            metadata.exif.assign(marker->data + kExifPrefixBytes, marker->data + marker->data_length);
+// The ICC profile from its markers, each numbered 1..count of the same
+// count; nothing, with a warning, when one is missing, doubled or numbered
+// out of turn.
+std::vector<uint8_t> readIccProfile(const jpeg_decompress_struct& info, const Warn& warn) {
+    std::vector<jpeg_saved_marker_ptr> chunks;
+    std::string damage;
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker && damage.empty(); marker = marker->next) {
+        if (marker->marker != kIccMarker || !begins(marker, kIccPrefix)) continue;
+        if (marker->data_length < kIccHeaderBytes) {
+            damage = "a marker is cut short";
             break;
         }
+        const unsigned sequence = marker->data[sizeof kIccPrefix], count = marker->data[sizeof kIccPrefix + 1];
+        if (chunks.empty()) chunks.assign(count, nullptr);
+        if (count == 0 || count != chunks.size())
+            damage = "the markers disagree on their count";
+        else if (sequence == 0 || sequence > count)
+            damage = "a marker is numbered " + std::to_string(sequence) + " of " + std::to_string(count);
+        else if (chunks[sequence - 1])
+            damage = "marker " + std::to_string(sequence) + " comes twice";
+        else
+            chunks[sequence - 1] = marker;
+    }
+    for (size_t i = 0; i < chunks.size() && damage.empty(); ++i)
+        if (!chunks[i]) damage = "marker " + std::to_string(i + 1) + " of " + std::to_string(chunks.size()) + " is missing";
+    if (!damage.empty()) {
+        if (warn) warn("JPEG: the ICC profile is damaged (" + damage + "); it is left out");
+        return {};
+    }
+    std::vector<uint8_t> profile;
+    for (jpeg_saved_marker_ptr chunk : chunks)
+        profile.insert(profile.end(), chunk->data + kIccHeaderBytes, chunk->data + chunk->data_length);
+    return profile;
+}
+
+// The metadata a reader found, each kind from the first marker that holds it.
+ImageMetadata readMetadata(const JpegReader& reader, const JpegHeader& header, const Warn& warn) {
+    ImageMetadata metadata;
+    metadata.iccProfile = readIccProfile(reader.info, warn);
+    bool exif = false, xmp = false, iptc = false;
+    for (jpeg_saved_marker_ptr marker = reader.info.marker_list; marker; marker = marker->next) {
+        if (marker->marker == kExifMarker && !exif && begins(marker, kExifPrefix)) {
+            metadata.exif = soundExif(after(marker, kExifPrefix), warn);
+            exif = true;
+        } else if (marker->marker == kExifMarker && !xmp && begins(marker, kXmpPrefix)) {
+            std::vector<uint8_t> packet = after(marker, kXmpPrefix);
+            metadata.xmp.assign(packet.begin(), packet.end());
+            xmp = true;
+        } else if (marker->marker == kResourcesMarker && !iptc && begins(marker, kResourcesPrefix)) {
+            std::vector<uint8_t> resources = after(marker, kResourcesPrefix);
+            metadata.iptc = soundIptc(iptcOfResources(resources.data(), resources.size()), warn);
+            iptc = true;
+        }
+    }
     metadata.orientation = exifOrientation(metadata.exif).value_or(1);
     // A JFIF header's 1:1 without a unit is its way of saying nothing.
     bool unitless = header.densityUnit == 0 && header.xDensity == header.yDensity;
@@ -188,11 +247,41 @@ ImageMetadata readMetadata(const JpegReader& reader, const JpegHeader& header) {
     return metadata;
 }
 
-UINT16 density(double resolution) { return static_cast<UINT16>(std::clamp(std::lround(resolution), 1L, 65535L)); }
+// The markers an output carries beside the pixels, each its content (its
+// kind's name, then its block), in the order they are written.
+struct Marker {
+    int code;
+    std::vector<uint8_t> content;
+};
 
-// exifMarker: the APP1 content ("Exif", two zeros, the block), or empty.
+template <size_t N>
+void addMarker(std::vector<Marker>& markers, int code, const char (&prefix)[N], const std::vector<uint8_t>& block) {
+    std::vector<uint8_t> content(prefix, prefix + N);
+    content.insert(content.end(), block.begin(), block.end());
+    markers.push_back({code, std::move(content)});
+}
+
+std::vector<Marker> metadataMarkers(const ImageMetadata& metadata, const Warn& warn) {
+    auto fits = [&](const char* what, size_t bytes, size_t most) {
+        if (bytes <= most) return true;
+        if (warn)
+            warn("JPEG: the " + std::string(what) + " of " + std::to_string(bytes) + " bytes is larger than JPEG holds (" +
+                 std::to_string(most) + "); it is left out");
+        return false;
+    };
+    std::vector<Marker> markers;
+    std::vector<uint8_t> exif = exifToWrite(metadata, kMaxMarkerBytes - sizeof kExifPrefix, "a JPEG marker", warn);
+    if (!exif.empty()) addMarker(markers, kExifMarker, kExifPrefix, exif);
+    if (!metadata.xmp.empty() && fits("XMP packet", metadata.xmp.size(), kMaxMarkerBytes - sizeof kXmpPrefix))
+        addMarker(markers, kExifMarker, kXmpPrefix, {metadata.xmp.begin(), metadata.xmp.end()});
+    std::vector<uint8_t> resources = resourcesOfIptc(metadata.iptc);
+    if (!resources.empty() && fits("IPTC block", resources.size(), kMaxMarkerBytes - sizeof kResourcesPrefix))
+        addMarker(markers, kResourcesMarker, kResourcesPrefix, resources);
+    return markers;
+}
+
 bool writeRows(JpegWriter& writer, std::FILE* file, const Document& document, J_COLOR_SPACE inputSpace, int quality,
-               JSAMPROW* rows, const std::vector<uint8_t>& exifMarker) {
+               JSAMPROW* rows, const std::vector<Marker>& markers, bool writeProfile) {
     const ImageMetadata& metadata = document.metadata;
     writer.info.err = &installErrors(writer.errors)->manager;
     if (setjmp(writer.errors.jump)) return false;
@@ -204,18 +293,17 @@ bool writeRows(JpegWriter& writer, std::FILE* file, const Document& document, J_
     writer.info.in_color_space = inputSpace;
     jpeg_set_defaults(&writer.info);
     jpeg_set_quality(&writer.info, quality, TRUE);
-    if (metadata.xResolution > 0) {
-        // Per inch, which readers understand more widely than per centimetre.
-        bool aspectOnly = metadata.unit == ImageMetadata::Unit::AspectOnly;
-        double scale = metadata.unit == ImageMetadata::Unit::Centimetre ? 2.54 : 1;
-        writer.info.density_unit = aspectOnly ? 0 : 1;
-        writer.info.X_density = density(metadata.xResolution * scale);
-        writer.info.Y_density = density(metadata.yResolution * scale);
+    // Per inch, which readers understand more widely than per centimetre.
+    double scale = metadata.unit == ImageMetadata::Unit::Centimetre ? 2.54 : 1;
+    if (auto density = fittedResolution(metadata.xResolution * scale, metadata.yResolution * scale, 1, 65535)) {
+        writer.info.density_unit = metadata.unit == ImageMetadata::Unit::AspectOnly ? 0 : 1;
+        writer.info.X_density = static_cast<UINT16>(density->x);
+        writer.info.Y_density = static_cast<UINT16>(density->y);
     }
     jpeg_start_compress(&writer.info, TRUE);
-    if (!exifMarker.empty())
-        jpeg_write_marker(&writer.info, kExifMarker, exifMarker.data(), static_cast<unsigned>(exifMarker.size()));
-    if (!metadata.iccProfile.empty())
+    for (const Marker& marker : markers)
+        jpeg_write_marker(&writer.info, marker.code, marker.content.data(), static_cast<unsigned>(marker.content.size()));
+    if (writeProfile)
         jpeg_write_icc_profile(&writer.info, metadata.iccProfile.data(),
                                static_cast<unsigned>(metadata.iccProfile.size()));
     while (writer.info.next_scanline < writer.info.image_height)
@@ -228,7 +316,7 @@ bool writeRows(JpegWriter& writer, std::FILE* file, const Document& document, J_
 }  // namespace
 
 // libjpeg here reads 8-bit samples alone: there is nothing to reduce.
-Document readJpeg(std::FILE* file, const ReadOptions&) {
+Document readJpeg(std::FILE* file, const ReadOptions& options) {
     JpegReader reader;
     JpegHeader header{};
     if (!readHeader(reader, file, &header)) fail(reader.errors.message);
@@ -253,7 +341,7 @@ Document readJpeg(std::FILE* file, const ReadOptions&) {
     Document document =
         makeDocument(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), components, space, false);
     // The saved markers live until the pixels are read.
-    document.metadata = readMetadata(reader, header);
+    document.metadata = readMetadata(reader, header, options.warn);
     std::vector<uint8_t*> rows = rowPointers(document);
     if (!readPixels(reader, outputSpace, components, rows.data())) fail(reader.errors.message);
     if (space == ColourSpace::CMYK && !header.transformMarker)
@@ -261,19 +349,25 @@ Document readJpeg(std::FILE* file, const ReadOptions&) {
     return document;
 }
 
-void writeJpeg(std::FILE* file, const Document& document, int quality) {
+void writeJpeg(std::FILE* file, const Document& document, const WriteOptions& options) {
     J_COLOR_SPACE inputSpace = document.colourSpace == ColourSpace::CMYK ? JCS_CMYK
                                : document.planes == 1                    ? JCS_GRAYSCALE
                                                                          : JCS_RGB;
-    std::vector<uint8_t> exif = exifToWrite(document.metadata.exif, document.metadata.orientation);
-    std::vector<uint8_t> exifMarker;
-    if (!exif.empty() && exif.size() <= kMaxMarkerBytes - kExifPrefixBytes) {
-        exifMarker.assign(kExifPrefix, kExifPrefix + kExifPrefixBytes);
-        exifMarker.insert(exifMarker.end(), exif.begin(), exif.end());
+    std::vector<Marker> markers = metadataMarkers(document.metadata, options.warn);
+    // Beyond 255 markers the sequence numbers would wrap, and readers refuse the file.
+    const std::vector<uint8_t>& profile = document.metadata.iccProfile;
+    bool writeProfile = !profile.empty();
+    if (profile.size() > kMaxIccBytes) {
+        writeProfile = false;
+        if (options.warn)
+            options.warn("JPEG: the ICC profile of " + std::to_string(profile.size()) +
+                         " bytes is larger than 255 markers hold (" + std::to_string(kMaxIccBytes) +
+                         "); it is left out");
     }
     JpegWriter writer;
     std::vector<uint8_t*> rows = rowPointers(const_cast<Document&>(document));
-    if (!writeRows(writer, file, document, inputSpace, quality, rows.data(), exifMarker)) fail(writer.errors.message);
+    if (!writeRows(writer, file, document, inputSpace, options.jpegQuality, rows.data(), markers, writeProfile))
+        fail(writer.errors.message);
 }
 
 }  // namespace kivo::filterhost

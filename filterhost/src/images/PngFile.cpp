@@ -4,7 +4,9 @@
 // to PngImageData, which deflates it on several cores.
 //
 // Metadata: the ICC profile (iCCP), EXIF (eXIf, before or after the image
-// data) and the resolution (pHYs, pixels per metre, or an aspect ratio only).
+// data), XMP (the iTXt text "XML:com.adobe.xmp"), IPTC (image resources in
+// hexadecimal, the zTXt text "Raw profile type iptc", as other editors write
+// it) and the resolution (pHYs, pixels per metre, or an aspect ratio only).
 //
 // libpng reports errors by longjmp: the functions that set a jump hold no
 // object with a destructor, and the structures live in a guard outside them.
@@ -16,12 +18,13 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "images/Exif.h"
 #include "images/Formats.h"
 #include "images/ImageFile.h"
+#include "images/Metadata.h"
 #include "images/PngImageData.h"
 
 namespace kivo::filterhost {
@@ -100,7 +103,55 @@ bool readPixels(PngReader& reader, png_bytep* rows, int channels) {
     return true;
 }
 
-ImageMetadata readMetadata(const PngReader& reader) {
+constexpr char kXmpKey[] = "XML:com.adobe.xmp";
+constexpr char kIptcKey[] = "Raw profile type iptc";
+
+// A raw profile's text: a line end, its name, its length in bytes, then the
+// bytes in hexadecimal, lines of 72 digits.
+std::string rawProfileText(const char* name, const std::vector<uint8_t>& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    char length[24];
+    std::snprintf(length, sizeof length, "%8zu", bytes.size());
+    std::string text = "\n" + std::string(name) + "\n" + length;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i % 36 == 0) text += '\n';
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text + '\n';
+}
+
+// The bytes of a raw profile's text, or nothing when it does not hold as many as it says.
+std::vector<uint8_t> rawProfileBytes(const std::string& text) {
+    size_t name = text.find_first_not_of('\n');
+    size_t lengthAt = name == std::string::npos ? name : text.find('\n', name);
+    if (lengthAt == std::string::npos) return {};
+    int digitsEnd = 0;
+    unsigned long long length = 0;
+    if (std::sscanf(text.c_str() + lengthAt, "%llu%n", &length, &digitsEnd) != 1) return {};
+    if (length > (text.size() - lengthAt) / 2) return {};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(length));
+    int high = -1;
+    for (size_t i = lengthAt + static_cast<size_t>(digitsEnd); i < text.size() && bytes.size() < length; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(static_cast<uint8_t>(high << 4 | digit));
+            high = -1;
+        }
+    }
+    if (bytes.size() != length) return {};
+    return bytes;
+}
+
+ImageMetadata readMetadata(const PngReader& reader, const Warn& warn) {
     ImageMetadata metadata;
     png_charp name = nullptr;
     int compression = 0;
@@ -108,8 +159,27 @@ ImageMetadata readMetadata(const PngReader& reader) {
     png_uint_32 length = 0;
     if (png_get_iCCP(reader.png, reader.info, &name, &compression, &bytes, &length))
         metadata.iccProfile.assign(bytes, bytes + length);
-    if (png_get_eXIf_1(reader.png, reader.info, &length, &bytes)) metadata.exif.assign(bytes, bytes + length);
+    if (png_get_eXIf_1(reader.png, reader.info, &length, &bytes))
+        metadata.exif = soundExif(std::vector<uint8_t>(bytes, bytes + length), warn);
     metadata.orientation = exifOrientation(metadata.exif).value_or(1);
+    png_textp texts = nullptr;
+    const int textCount = png_get_text(reader.png, reader.info, &texts, nullptr);
+    bool xmp = false, iptc = false;
+    for (int i = 0; i < textCount; ++i) {
+        const png_text& text = texts[i];
+        if (!text.key || !text.text) continue;
+        std::string content(text.text, text.compression > 0 ? text.itxt_length : text.text_length);
+        if (!xmp && std::strcmp(text.key, kXmpKey) == 0) {
+            metadata.xmp = content;
+            xmp = true;
+        } else if (!iptc && std::strcmp(text.key, kIptcKey) == 0) {
+            // Image resources, or the datasets bare.
+            std::vector<uint8_t> profile = rawProfileBytes(content);
+            std::vector<uint8_t> datasets = iptcOfResources(profile.data(), profile.size());
+            metadata.iptc = soundIptc(datasets.empty() ? profile : datasets, warn);
+            iptc = true;
+        }
+    }
     png_uint_32 x = 0, y = 0;
     int unit = 0;
     if (png_get_pHYs(reader.png, reader.info, &x, &y, &unit) && x > 0 && y > 0) {
@@ -119,13 +189,6 @@ ImageMetadata readMetadata(const PngReader& reader) {
         metadata.unit = metres ? ImageMetadata::Unit::Centimetre : ImageMetadata::Unit::AspectOnly;
     }
     return metadata;
-}
-
-png_uint_32 pixelsPerMetre(double resolution, ImageMetadata::Unit unit) {
-    double perMetre = unit == ImageMetadata::Unit::Inch         ? resolution / 0.0254
-                      : unit == ImageMetadata::Unit::Centimetre ? resolution * 100
-                                                                : resolution;
-    return static_cast<png_uint_32>(std::clamp(std::lround(perMetre), 1L, 0x7FFFFFFFL));
 }
 
 // libpng's words, and when its "Read Error" comes from a file cut short, that too.
@@ -166,7 +229,7 @@ void flushFile(png_structp png) {
 // A profile that libpng finds unfit for the image (a CMYK one on RGB
 // samples) is left out with a warning rather than failing the file.
 bool writeHeader(PngWriter& writer, std::FILE* file, png_uint_32 width, png_uint_32 height, int colourType,
-                 const ImageMetadata& metadata, std::vector<uint8_t>* exif) {
+                 const ImageMetadata& metadata, std::vector<uint8_t>* exif, std::vector<png_text>* texts) {
     if (setjmp(writer.errors.jump)) return false;
     png_set_write_fn(writer.png, file, writeToFile, flushFile);
     png_set_benign_errors(writer.png, 1);
@@ -176,9 +239,14 @@ bool writeHeader(PngWriter& writer, std::FILE* file, png_uint_32 width, png_uint
         png_set_iCCP(writer.png, writer.info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, metadata.iccProfile.data(),
                      static_cast<png_uint_32>(metadata.iccProfile.size()));
     if (!exif->empty()) png_set_eXIf_1(writer.png, writer.info, static_cast<png_uint_32>(exif->size()), exif->data());
-    if (metadata.xResolution > 0)
-        png_set_pHYs(writer.png, writer.info, pixelsPerMetre(metadata.xResolution, metadata.unit),
-                     pixelsPerMetre(metadata.yResolution, metadata.unit),
+    if (!texts->empty()) png_set_text(writer.png, writer.info, texts->data(), static_cast<int>(texts->size()));
+    const double perMetre = metadata.unit == ImageMetadata::Unit::Inch         ? 1 / 0.0254
+                            : metadata.unit == ImageMetadata::Unit::Centimetre ? 100
+                                                                               : 1;
+    if (auto resolution = fittedResolution(metadata.xResolution * perMetre, metadata.yResolution * perMetre, 1,
+                                           PNG_UINT_31_MAX))
+        png_set_pHYs(writer.png, writer.info, static_cast<png_uint_32>(resolution->x),
+                     static_cast<png_uint_32>(resolution->y),
                      metadata.unit == ImageMetadata::Unit::AspectOnly ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
     png_write_info(writer.png, writer.info);
     return true;
@@ -216,21 +284,44 @@ Document readPng(std::FILE* file, const ReadOptions& options) {
                                      grey ? ColourSpace::Grey : ColourSpace::RGB, alpha);
     std::vector<uint8_t*> rows = rowPointers(document);
     if (!readPixels(reader, rows.data(), channels)) failReading(reader, file);
-    document.metadata = readMetadata(reader);
+    document.metadata = readMetadata(reader, options.warn);
     return document;
 }
 
-void writePng(std::FILE* file, const Document& document, int level) {
+void writePng(std::FILE* file, const Document& document, const WriteOptions& options) {
     int colourType = document.colourPlanes() == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
     if (document.hasTransparency) colourType |= PNG_COLOR_MASK_ALPHA;
-    std::vector<uint8_t> exif = exifToWrite(document.metadata.exif, document.metadata.orientation);
+    const ImageMetadata& metadata = document.metadata;
+    std::vector<uint8_t> exif = exifToWrite(metadata, PNG_UINT_31_MAX, "a PNG chunk", options.warn);
+    // libpng takes the texts through non-const pointers and only reads them.
+    std::string xmp = metadata.xmp, xmpKey = kXmpKey, iptcKey = kIptcKey, none;
+    std::vector<uint8_t> resources = resourcesOfIptc(metadata.iptc);
+    std::string iptc = resources.empty() ? std::string() : rawProfileText("iptc", resources);
+    std::vector<png_text> texts;
+    if (!xmp.empty()) {
+        png_text text{};
+        text.compression = PNG_ITXT_COMPRESSION_NONE;
+        text.key = xmpKey.data();
+        text.text = xmp.data();
+        text.itxt_length = xmp.size();
+        text.lang = text.lang_key = none.data();
+        texts.push_back(text);
+    }
+    if (!iptc.empty()) {
+        png_text text{};
+        text.compression = PNG_TEXT_COMPRESSION_zTXt;
+        text.key = iptcKey.data();
+        text.text = iptc.data();
+        text.text_length = iptc.size();
+        texts.push_back(text);
+    }
     {
         PngWriter writer;
         if (!writeHeader(writer, file, static_cast<png_uint_32>(document.width),
-                         static_cast<png_uint_32>(document.height), colourType, document.metadata, &exif))
+                         static_cast<png_uint_32>(document.height), colourType, metadata, &exif, &texts))
             fail(writer.errors.message);
     }
-    deflateImageData(document, level, imageDataWorkers(),
+    deflateImageData(document, options.pngLevel, imageDataWorkers(),
                      [&](const std::vector<uint8_t>& data) { writeChunk(file, "IDAT", data); });
     writeChunk(file, "IEND", {});
 }

@@ -13,9 +13,10 @@
 // Writing stores grey, RGB, CMYK or CIELAB, with unassociated alpha, Deflate
 // level 1 with horizontal differencing.
 //
-// Metadata: the ICC profile, the orientation and the resolution tags. An
-// EXIF block is not carried into or out of a TIFF file: its directory would
-// have to be rebuilt tag by tag.
+// Metadata: the ICC profile, the orientation and the resolution tags through
+// libtiff; EXIF (the first directory's descriptive tags and its EXIF and GPS
+// directories), IPTC and XMP through libexiv2, which reads them from the
+// whole file and adds them to a file libtiff has written in memory.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 
 #include "images/Formats.h"
 #include "images/ImageFile.h"
+#include "images/Metadata.h"
 
 namespace kivo::filterhost {
 
@@ -45,12 +47,15 @@ namespace {
 [[noreturn]] void fail(const std::string& message) { throw ImageError("TIFF: " + message); }
 
 // libtiff's client interface over a stdio stream, which need not be a file
-// (fmemopen). The stream stays open when libtiff closes its handle. A failed
-// write or seek keeps its errno: libtiff's own account of a full disk is a
-// later symptom ("Maximum TIFF file size exceeded" after a failed seek).
+// (fmemopen), or over memory (a file to which metadata is added before it is
+// written out). The stream stays open when libtiff closes its handle. A
+// failed write or seek keeps its errno: libtiff's own account of a full disk
+// is a later symptom ("Maximum TIFF file size exceeded" after a failed seek).
 struct TiffStream {
-    std::FILE* file;
-    int error = 0;  // errno of the first failed write or seek
+    std::FILE* file;                         // or nullptr for memory
+    std::vector<uint8_t>* memory = nullptr;  // the file's bytes when in memory
+    size_t position = 0;                     // in memory
+    int error = 0;                           // errno of the first failed write or seek
 };
 
 TiffStream* asStream(thandle_t handle) { return static_cast<TiffStream*>(handle); }
@@ -59,10 +64,25 @@ void keepError(TiffStream* stream) {
 }
 
 tmsize_t streamRead(thandle_t handle, void* buffer, tmsize_t size) {
-    return static_cast<tmsize_t>(std::fread(buffer, 1, static_cast<size_t>(size), asStream(handle)->file));
+    TiffStream* stream = asStream(handle);
+    if (!stream->memory)
+        return static_cast<tmsize_t>(std::fread(buffer, 1, static_cast<size_t>(size), stream->file));
+    const std::vector<uint8_t>& bytes = *stream->memory;
+    size_t count = std::min(static_cast<size_t>(size), bytes.size() - std::min(stream->position, bytes.size()));
+    if (count > 0) std::memcpy(buffer, bytes.data() + stream->position, count);
+    stream->position += count;
+    return static_cast<tmsize_t>(count);
 }
 tmsize_t streamWrite(thandle_t handle, void* buffer, tmsize_t size) {
     TiffStream* stream = asStream(handle);
+    if (stream->memory) {
+        std::vector<uint8_t>& bytes = *stream->memory;
+        const size_t end = stream->position + static_cast<size_t>(size);
+        if (end > bytes.size()) bytes.resize(end);
+        std::memcpy(bytes.data() + stream->position, buffer, static_cast<size_t>(size));
+        stream->position = end;
+        return size;
+    }
     size_t written = std::fwrite(buffer, 1, static_cast<size_t>(size), stream->file);
     if (written != static_cast<size_t>(size)) keepError(stream);
     return static_cast<tmsize_t>(written);
@@ -70,6 +90,12 @@ tmsize_t streamWrite(thandle_t handle, void* buffer, tmsize_t size) {
 toff_t streamSeek(thandle_t handle, toff_t offset, int whence) {
     TiffStream* stream = asStream(handle);
     if (offset > static_cast<toff_t>(INT64_MAX)) return static_cast<toff_t>(-1);
+    if (stream->memory) {
+        const auto base = whence == SEEK_CUR ? stream->position : whence == SEEK_END ? stream->memory->size() : 0;
+        if (offset > static_cast<toff_t>(INT64_MAX) - base) return static_cast<toff_t>(-1);
+        stream->position = base + static_cast<size_t>(offset);
+        return stream->position;
+    }
     if (fseeko(stream->file, static_cast<off_t>(offset), whence) != 0) {
         keepError(stream);
         return static_cast<toff_t>(-1);
@@ -78,7 +104,9 @@ toff_t streamSeek(thandle_t handle, toff_t offset, int whence) {
 }
 int streamClose(thandle_t) { return 0; }
 toff_t streamSize(thandle_t handle) {
-    std::FILE* file = asStream(handle)->file;
+    TiffStream* stream = asStream(handle);
+    if (stream->memory) return stream->memory->size();
+    std::FILE* file = stream->file;
     off_t here = ftello(file);
     fseeko(file, 0, SEEK_END);
     off_t end = ftello(file);
@@ -109,7 +137,7 @@ int onTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // An open TIFF handle with its messages, closed on every path.
 class TiffHandle {
 public:
-    TiffHandle(std::FILE* file, const char* mode) : stream_{file} {
+    TiffHandle(std::FILE* file, const char* mode, std::vector<uint8_t>* memory = nullptr) : stream_{file, memory} {
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         if (!options) fail("out of memory");
         TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &messages_);
@@ -408,9 +436,11 @@ void writeMetadata(TIFF* tiff, const ImageMetadata& metadata) {
     if (!metadata.iccProfile.empty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(metadata.iccProfile.size()),
                      metadata.iccProfile.data());
-    if (metadata.xResolution > 0) {
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(metadata.xResolution));
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(metadata.yResolution));
+    // Rationals of 32-bit parts.
+    if (auto resolution = fittedResolution(metadata.xResolution, metadata.yResolution, 1.0 / UINT32_MAX, UINT32_MAX,
+                                           false)) {
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(resolution->x));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(resolution->y));
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,
                      metadata.unit == ImageMetadata::Unit::Inch         ? RESUNIT_INCH
                      : metadata.unit == ImageMetadata::Unit::Centimetre ? RESUNIT_CENTIMETER
@@ -440,35 +470,20 @@ void toDocumentConventions(const StoredLayout& layout, Document& document) {
     }
 }
 
-}  // namespace
-
-Document readTiff(std::FILE* file, const ReadOptions& options) {
-    TiffHandle handle(file, "rm");
-    int pages = countPages(handle.get());
-    if (pages > 1)
-        fail("the file has " + std::to_string(pages) +
-             " pages; only single-page files are read (extract one page first)");
-    StoredLayout layout = describe(handle, options.reduceToEightBits);
-    if (auto why = whyTooLarge(layout.width, layout.height)) fail(*why);
-
-    bool palette = layout.photometric == PHOTOMETRIC_PALETTE;
-    int planes = palette ? 3 : layout.samples;
-    Document document = makeDocument(static_cast<int32_t>(layout.width), static_cast<int32_t>(layout.height), planes,
-                                     layout.space, layout.hasAlpha);
-    if (palette) {
-        std::vector<uint8_t> indices(static_cast<size_t>(layout.width) * layout.height);
-        readStoredSamples(handle, layout, indices.data());
-        expandPalette(handle, indices, document);
-    } else {
-        readStoredSamples(handle, layout, document.pixels.data());
-        toDocumentConventions(layout, document);
-    }
-    document.metadata = readMetadata(handle.get());
-    return document;
+// The whole file, for libexiv2, which parses TIFF from memory.
+std::vector<uint8_t> wholeFile(std::FILE* file) {
+    std::vector<uint8_t> bytes;
+    if (fseeko(file, 0, SEEK_END) != 0) return bytes;
+    off_t size = ftello(file);
+    if (size <= 0 || fseeko(file, 0, SEEK_SET) != 0) return bytes;
+    bytes.resize(static_cast<size_t>(size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    return bytes;
 }
 
-void writeTiff(std::FILE* file, const Document& document) {
-    TiffHandle handle(file, "w");
+// The image through libtiff, into a stream or into memory.
+void writeStoredImage(std::FILE* stream, std::vector<uint8_t>* memory, const Document& document) {
+    TiffHandle handle(stream, "w", memory);
     TIFF* tiff = handle.get();
     uint16_t photometric = PHOTOMETRIC_RGB;
     switch (document.colourSpace) {
@@ -518,6 +533,50 @@ void writeTiff(std::FILE* file, const Document& document) {
             handle.failWriting("row " + std::to_string(r) + " cannot be written");
     }
     if (!TIFFWriteDirectory(tiff)) handle.failWriting("the directory cannot be written");
+}
+
+}  // namespace
+
+Document readTiff(std::FILE* file, const ReadOptions& options) {
+    TiffHandle handle(file, "rm");
+    int pages = countPages(handle.get());
+    if (pages > 1)
+        fail("the file has " + std::to_string(pages) +
+             " pages; only single-page files are read (extract one page first)");
+    StoredLayout layout = describe(handle, options.reduceToEightBits);
+    if (auto why = whyTooLarge(layout.width, layout.height)) fail(*why);
+
+    bool palette = layout.photometric == PHOTOMETRIC_PALETTE;
+    int planes = palette ? 3 : layout.samples;
+    Document document = makeDocument(static_cast<int32_t>(layout.width), static_cast<int32_t>(layout.height), planes,
+                                     layout.space, layout.hasAlpha);
+    if (palette) {
+        std::vector<uint8_t> indices(static_cast<size_t>(layout.width) * layout.height);
+        readStoredSamples(handle, layout, indices.data());
+        expandPalette(handle, indices, document);
+    } else {
+        readStoredSamples(handle, layout, document.pixels.data());
+        toDocumentConventions(layout, document);
+    }
+    document.metadata = readMetadata(handle.get());
+    readTiffMetadata(wholeFile(file), document.metadata, options.warn);
+    return document;
+}
+
+void writeTiff(std::FILE* file, const Document& document, const WriteOptions& options) {
+    const ImageMetadata& metadata = document.metadata;
+    if (metadata.exif.empty() && metadata.iptc.empty() && metadata.xmp.empty()) {
+        writeStoredImage(file, nullptr, document);
+        return;
+    }
+    std::vector<uint8_t> image;
+    writeStoredImage(nullptr, &image, document);
+    image = withTiffMetadata(image, metadata, options.warn);
+    if (std::fwrite(image.data(), 1, image.size(), file) != image.size()) {
+        char message[256];
+        formatWriteError(message, sizeof message, errno);
+        fail(message);
+    }
 }
 
 }  // namespace kivo::filterhost

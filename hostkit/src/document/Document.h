@@ -18,12 +18,14 @@
 namespace kivo::hostkit {
 
 // What a file says of its picture beside the samples, carried from the input
-// to the output as the file gave it (the pixels are never turned: the
-// orientation tells viewers how to show them).
+// to the output. A reader turns the pixels upright unless asked to keep the
+// stored layout; orientation then tells viewers how to show them.
 struct ImageMetadata {
     enum class Unit { AspectOnly, Inch, Centimetre };
     std::vector<uint8_t> iccProfile;  // as stored; empty when none
     std::vector<uint8_t> exif;        // a TIFF header and its directories ("II*" or "MM*"); empty when none
+    std::vector<uint8_t> iptc;        // IPTC datasets (IIM records); empty when none
+    std::string xmp;                  // the XMP packet; empty when none
     uint16_t orientation = 1;         // 1..8 as EXIF and TIFF number them; 1: rows top down, columns left to right
     // Pixels per unit; none when xResolution is 0.
     double xResolution = 0, yResolution = 0;

@@ -203,6 +203,65 @@ INSTANTIATE_TEST_SUITE_P(
                       ExifCase{"NotTiff", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What an output cannot hold is left out with a warning, and the rest is
+// written: an ICC profile beyond 255 JPEG markers (whose numbers would wrap),
+// an EXIF block beyond one marker (the orientation then goes alone).
+TEST(Metadata, WhatAJpegCannotHoldIsLeftOutWithAWarning) {
+    ScratchFolder folder;
+    Document document = patternDocument(16, 16, 3, ColourSpace::RGB, false);
+    document.metadata.iccProfile.assign(255 * 65519 + 1, 0);
+    document.metadata.orientation = 6;
+    document.metadata.exif = exifOfOrientation(6);
+    document.metadata.exif.resize(70000, 'x');  // a block with bytes beyond its directory still parses
+    std::vector<std::string> warnings;
+    WriteOptions options;
+    options.warn = [&](const std::string& message) { warnings.push_back(message); };
+    writeImageFile(folder.path("out.jpg"), document, options);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("the EXIF block of 70000 bytes is larger than a JPEG marker holds (65527); only its "
+                               "orientation is written"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("the ICC profile of 16707346 bytes is larger than 255 markers hold (16707345)"),
+              std::string::npos)
+        << warnings[1];
+    ReadOptions stored;
+    stored.keepOrientation = true;
+    const Document read = readImageFile(folder.path("out.jpg"), stored);
+    EXPECT_TRUE(read.metadata.iccProfile.empty());
+    EXPECT_EQ(read.metadata.orientation, 6);
+    EXPECT_EQ(read.metadata.exif, exifOfOrientation(6));
+}
+
+// Resolutions beyond a format's range are scaled into it, keeping their ratio
+// where the range allows; what is not a resolution stays none.
+TEST(Metadata, ResolutionsAreFittedToTheFormat) {
+    struct Case {
+        double x, y, least, most;
+        bool whole;
+        std::optional<std::pair<double, double>> fitted;
+    };
+    const Case cases[] = {
+        {300, 300, 1, 65535, true, std::pair{300.0, 300.0}},
+        {4294967295.0, 1, 1, 65535, true, std::pair{65535.0, 1.0}},  // no ratio fits: each side held in range
+        {3e38, 1.5e38, 1, 65535, true, std::pair{65535.0, 32768.0}},
+        {1e-30, 2e-30, 1, 65535, true, std::pair{1.0, 2.0}},
+        {3e38, 3e38, 1.0 / 4294967295.0, 4294967295.0, false, std::pair{4294967295.0, 4294967295.0}},
+        {72.5, 72.5, 1, 2147483647, true, std::pair{73.0, 73.0}},
+        {0, 300, 1, 65535, true, std::nullopt},
+        {std::nan(""), 300, 1, 65535, true, std::nullopt},
+        {HUGE_VAL, 300, 1, 65535, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto fitted = fittedResolution(c.x, c.y, c.least, c.most, c.whole);
+        ASSERT_EQ(fitted.has_value(), c.fitted.has_value()) << c.x << " x " << c.y;
+        if (fitted) {
+            EXPECT_EQ(fitted->x, c.fitted->first) << c.x << " x " << c.y;
+            EXPECT_EQ(fitted->y, c.fitted->second) << c.x << " x " << c.y;
+        }
+    }
+}
+
 // The lines of `exiv2 -pa` for a file, or nullopt without the command.
 std::optional<std::set<std::string>> viewByExiv2(const ScratchFolder& folder, const std::string& path) {
     std::string report = folder.path("exiv2.txt");

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the corrupt and hostile image files of this folder, and copies most
 of them with a few sound images into the seed corpora of the image reader
-fuzz targets (fuzz/corpus/<format>_reader/).
+fuzz targets (fuzz/corpus/<format>_reader/); writes the seeds of the
+metadata writers' target (fuzz/corpus/metadata_writers/).
 
 What filterhost must do with each file is in expected.tsv beside them; the
 test run_hostile.sh checks it.
@@ -188,6 +189,93 @@ HOSTILE = {
                                        tags={320: (TIFF_SHORT, [v * 257 for v in range(256)] * 3)})]),
 }
 
+# ---------------------------------------------------------------- metadata
+
+def exif_block(entries, big=False):
+    """An EXIF block (a TIFF header and one directory) of (tag, type, count,
+    value bytes) entries; values beyond four bytes follow the directory."""
+    order = '>' if big else '<'
+    out = bytearray(b'MM\x00*' if big else b'II*\x00') + struct.pack(order + 'I', 8)
+    out += struct.pack(order + 'H', len(entries))
+    values_at = 8 + 2 + 12 * len(entries) + 4
+    values = b''
+    for tag, kind, count, value in entries:
+        if len(value) <= 4:
+            field = value + b'\x00' * (4 - len(value))
+        else:
+            field = struct.pack(order + 'I', values_at + len(values))
+            values += value
+        out += struct.pack(order + 'HHI', tag, kind, count) + field
+    return bytes(out + b'\x00\x00\x00\x00' + values)
+
+
+def jpeg_with(segments, rows=None):
+    """A sound JPEG with the segments (marker, content) after its JFIF header."""
+    sound = jpeg(rows or gradient(WIDE, 8, 3))
+    at = 2 + 18  # the start marker, then the JFIF header
+    return sound[:at] + b''.join(jpeg_segment(marker, content) for marker, content in segments) + sound[at:]
+
+
+def icc_chunk(sequence, count, data=bytes(64)):
+    return 0xE2, b'ICC_PROFILE\x00' + bytes([sequence, count]) + data
+
+
+def exif_segment(block):
+    return 0xE1, b'Exif\x00\x00' + block
+
+
+def png_with(chunks, rows=None):
+    """A sound PNG with the chunks (kind, data) after its header."""
+    sound = png(rows or gradient(WIDE, 4, 3))
+    at = len(PNG_SIGNATURE) + 25  # the header chunk
+    return sound[:at] + b''.join(png_chunk(kind, data) for kind, data in chunks) + sound[at:]
+
+
+SHORT_SIX = struct.pack('<H', 6)
+TALL = gradient(8, WIDE, 3)  # wide enough for the filter once turned upright
+METADATA = {
+    'jpeg-icc-marker-twice.jpg': jpeg_with([icc_chunk(1, 2), icc_chunk(1, 2)]),
+    'jpeg-icc-marker-missing.jpg': jpeg_with([icc_chunk(1, 3), icc_chunk(3, 3)]),
+    'jpeg-icc-marker-zero.jpg': jpeg_with([icc_chunk(0, 1)]),
+    'jpeg-icc-counts-disagree.jpg': jpeg_with([icc_chunk(1, 2), icc_chunk(2, 3)]),
+    'jpeg-exif-four-bytes.jpg': jpeg_with([exif_segment(b'II*\x00')]),
+    'jpeg-exif-not-tiff.jpg': jpeg_with([exif_segment(b'GIF89a' + bytes(20))]),
+    'jpeg-orientation-long.jpg': jpeg_with([exif_segment(exif_block([(0x0112, 4, 1, struct.pack('<I', 6))]))], TALL),
+    'jpeg-orientation-two-values.jpg': jpeg_with([exif_segment(exif_block([(0x0112, 3, 2, SHORT_SIX * 2)]))]),
+    'jpeg-iptc-damaged.jpg': jpeg_with([(0xED, b'Photoshop 3.0\x00' + b'8BIM\x04\x04\x00\x00' +
+                                         struct.pack('>I', 12) + b'\x1c\x02\x78\xff\xff' + bytes(7))]),
+    'png-exif-larger-than-jpeg-holds.png': png_with([(b'eXIf', exif_block([
+        (0x010e, 2, 70001, b'd' * 70000 + b'\x00'), (0x0112, 3, 1, SHORT_SIX)]))], TALL),
+    'png-resolution-overflow.png': png_with([(b'pHYs', struct.pack('>IIB', 4294967295, 1, 1))]),
+}
+HOSTILE.update(METADATA)
+
+def metadata_seed(orientation, resolutions, exif=b'', iptc=b'', xmp=b'', icc=b''):
+    """An input of the metadata writers' target: the orientation byte, two
+    resolutions (little-endian doubles), then the blocks parted by --KIVO--."""
+    return (bytes([orientation - 1]) + struct.pack('<dd', *resolutions) +
+            b'--KIVO--'.join([exif, iptc, xmp, icc]))
+
+
+CAMERA_EXIF = exif_block([(0x010f, 2, 8, b'KivoCam\x00'), (0x0112, 3, 1, SHORT_SIX),
+                          (0x8769, 4, 1, struct.pack('<I', 8 + 2 + 12 * 3 + 4 + 8))] )
+CAMERA_EXIF += struct.pack('<H', 1) + struct.pack('<HHI', 0x9003, 2, 20) + struct.pack('<I', len(CAMERA_EXIF) + 18)
+CAMERA_EXIF += b'\x00\x00\x00\x00' + b'2024:01:02 03:04:05\x00'
+IPTC = b'\x1c\x02\x78\x00\x09A caption\x1c\x02\x19\x00\x03one'
+XMP = (b'<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF '
+       b'xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about=""/></rdf:RDF>'
+       b'</x:xmpmeta><?xpacket end="w"?>')
+METADATA_SEEDS = {
+    'camera': metadata_seed(6, (300, 300), CAMERA_EXIF, IPTC, XMP, bytes(132)),
+    'orientation-long-big-endian': metadata_seed(
+        3, (72, 72), exif_block([(0x0112, 4, 1, struct.pack('>I', 3))], big=True)),
+    'orientation-two-values': metadata_seed(8, (1, 1), exif_block([(0x0112, 3, 2, SHORT_SIX * 2)])),
+    'exif-four-bytes': metadata_seed(1, (0, 0), b'II*\x00'),
+    'exif-larger-than-a-marker': metadata_seed(5, (96, 96), exif_block([(0x010e, 2, 70001, b'd' * 70000 + b'\x00')])),
+    'resolutions-beyond-every-format': metadata_seed(2, (3e38, float('nan')), iptc=IPTC),
+    'resolutions-below-every-format': metadata_seed(7, (1e-300, 4294967295.0), xmp=XMP),
+}
+
 # Sound images that only seed the fuzz targets.
 SEEDS = {
     'sound-rgb.png': SOUND_PNG,
@@ -215,6 +303,10 @@ def main():
             folder = CORPUS / SUFFIX_CORPUS[pathlib.Path(name).suffix]
             folder.mkdir(exist_ok=True)
             (folder / name).write_bytes(content)
+    folder = CORPUS / 'metadata_writers'
+    folder.mkdir(exist_ok=True)
+    for name, content in METADATA_SEEDS.items():
+        (folder / name).write_bytes(content)
 
 
 if __name__ == '__main__':

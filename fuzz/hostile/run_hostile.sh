@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs filterhost on every file of this folder and checks what expected.tsv
-# says of it: the exit status and a message that names the file and matches
-# its pattern; a refused file leaves nothing in the output folder. Never a
+# Runs filterhost on every file of this folder, to each output format
+# expected.tsv lists for it, and checks what it says of the file: the exit
+# status and a message (or a warning, for a file that is written) that names
+# the file and matches its pattern; a refused file leaves nothing in the
+# output folder. Never a
 # crash, a sanitizer report, or memory beyond the bound.
 #
 #   fuzz/hostile/run_hostile.sh FILTERHOST PLUGIN_FOLDER
@@ -34,35 +36,39 @@ else
 fi
 
 failures=0
-while IFS=$'\t' read -r file expected pattern what; do
+while IFS=$'\t' read -r file expected outputs pattern what; do
   [[ -z $file || $file == \#* ]] && continue
-  out=$work/out-$file
-  mkdir "$out"
-  log=$work/$file.log
-  status=0
-  bash -c "$bound exec \"\$0\" run --plugin \"\$1\" --host-window 1 \"\$2\" \"\$3\"" \
-    "$filterhost" "$work/plugin/KivoStack.8bf" "$here/$file" "$out/result.tif" >"$log" 2>&1 || status=$?
+  for format in ${outputs//,/ }; do
+    out=$work/out-$file-$format
+    mkdir "$out"
+    log=$work/$file.$format.log
+    status=0
+    bash -c "$bound exec \"\$0\" run --plugin \"\$1\" --host-window 1 \"\$2\" \"\$3\"" \
+      "$filterhost" "$work/plugin/KivoStack.8bf" "$here/$file" "$out/result.$format" >"$log" 2>&1 || status=$?
 
-  problem=
-  if [ "$status" -ge 128 ] || grep -qE 'Sanitizer|runtime error:' "$log"; then
-    problem="crashed or broke a sanitizer check (status $status)"
-  elif [ "$status" -ne "$expected" ]; then
-    problem="exit status $status, expected $expected"
-  elif [ "$expected" -eq 0 ]; then
-    [ -s "$out/result.tif" ] || problem="no output written"
-  elif ! grep -F "$file" "$log" | grep -qE -- "$pattern"; then
-    problem="no message naming the file and matching: $pattern"
-  elif [ -n "$(ls -A "$out")" ]; then
-    problem="left $(ls -A "$out" | tr '\n' ' ')in the output folder"
-  fi
+    problem=
+    if [ "$status" -ge 128 ] || grep -qE 'Sanitizer|runtime error:' "$log"; then
+      problem="crashed or broke a sanitizer check (status $status)"
+    elif [ "$status" -ne "$expected" ]; then
+      problem="exit status $status, expected $expected"
+    elif [ "$expected" -eq 0 ] && [ ! -s "$out/result.$format" ]; then
+      problem="no output written"
+    elif [ "$expected" -eq 0 ] && [ "$pattern" = - ] && grep -q 'warning' "$log"; then
+      problem="a warning where none was expected"
+    elif [ "$pattern" != - ] && ! grep -F "$file" "$log" | grep -qE -- "$pattern"; then
+      problem="no message naming the file and matching: $pattern"
+    elif [ "$expected" -ne 0 ] && [ -n "$(ls -A "$out")" ]; then
+      problem="left $(ls -A "$out" | tr '\n' ' ')in the output folder"
+    fi
 
-  if [ -n "$problem" ]; then
-    failures=$((failures + 1))
-    printf 'FAIL %-30s %s (%s)\n' "$file" "$problem" "$what"
-    sed 's/^/     | /' "$log"
-  else
-    printf 'ok   %-30s %s  %s\n' "$file" "$status" "$what"
-  fi
+    if [ -n "$problem" ]; then
+      failures=$((failures + 1))
+      printf 'FAIL %-36s %-4s %s (%s)\n' "$file" "$format" "$problem" "$what"
+      sed 's/^/     | /' "$log"
+    else
+      printf 'ok   %-36s %-4s %s  %s\n' "$file" "$format" "$status" "$what"
+    fi
+  done
 done <"$here/expected.tsv"
 
 untested=$(comm -23 <(cd "$here" && ls *.png *.jpg *.tif | sort) <(cut -f1 "$here/expected.tsv" | grep -v '^#' | sort))

@@ -1,13 +1,17 @@
 // The host's PNG writer beside libpng's own (its adaptive filters at the same
 // zlib level, one core, as the host wrote PNG files before): seconds and
-// bytes at each level, the host's writer with one worker and with all.
+// bytes at each level, the host's writer with one worker and with all. Then
+// the host's reader beside libpng's (as the host read PNG files before) on
+// the files of both writers: seconds, and whether the pixels agree.
 //
 //   png_bench [PHOTO] [--runs N] [--levels 1,6]
 //
 // PHOTO defaults to the bundled sample resized to 4000 x 3000 (bilinear);
 // `bench/tone_peer.py mosaic` makes a 12-megapixel photo of real detail.
-// Both writers write whole files into memory, so the figures are the
-// encoders' alone.
+// Both writers write whole files into memory and both readers read from it,
+// so the figures are the codecs' alone.
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +71,32 @@ Figure best(int runs, Write write) {
     return figure;
 }
 
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Seconds and this thread's processor seconds of the quickest of runs: the
+// readers run on one thread, and its processor time is what a loaded machine
+// does not inflate.
+struct Timing {
+    double seconds = std::numeric_limits<double>::infinity(), processor = seconds;
+};
+template <typename Read>
+Timing bestRead(int runs, Read read) {
+    Timing timing;
+    for (int k = 0; k < runs; ++k) {
+        const double processorStart = threadSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        read();
+        timing.seconds =
+            std::min(timing.seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        timing.processor = std::min(timing.processor, threadSeconds() - processorStart);
+    }
+    return timing;
+}
+
 // The whole file as the host writes it, into memory, with at most workers.
 size_t writeOurs(const Document& photo, int level, int workers) {
     setenv("KIVO_THREADS", std::to_string(workers).c_str(), 1);
@@ -80,6 +110,29 @@ size_t writeOurs(const Document& photo, int level, int workers) {
     std::free(data);
     unsetenv("KIVO_THREADS");
     return bytes;
+}
+
+// The whole file as the host writes it, into memory, with every worker.
+std::vector<uint8_t> fileOfOurs(const Document& photo, int level) {
+    char* data = nullptr;
+    size_t bytes = 0;
+    std::FILE* file = open_memstream(&data, &bytes);
+    kivo::filterhost::WriteOptions options;
+    options.pngLevel = level;
+    kivo::filterhost::writeImage(file, kivo::filterhost::ImageFormat::Png, photo, options);
+    std::fclose(file);
+    std::vector<uint8_t> copy(data, data + bytes);
+    std::free(data);
+    return copy;
+}
+
+Document readOurs(std::vector<uint8_t>& file) {
+    std::FILE* stream = fmemopen(file.data(), file.size(), "rb");
+    kivo::filterhost::ReadOptions options;
+    options.keepGrey = true;
+    Document document = kivo::filterhost::readImage(stream, "bench.png", options);
+    std::fclose(stream);
+    return document;
 }
 
 }  // namespace
@@ -131,6 +184,21 @@ int main(int argc, char** argv) {
         for (const Figure& ours : {one, all})
             std::printf("   %6.3f s %12zu B %5.1f%%", ours.seconds, ours.bytes, 100.0 * ours.bytes / libpng.bytes);
         std::printf("\n");
+    }
+    std::printf("\n%-20s %-26s %-26s %s\n", "read the file of", "libpng (cpu)", "ours (cpu)", "same pixels");
+    for (int level : levels) {
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+            {"ours, level " + std::to_string(level), fileOfOurs(photo, level)},
+            {"libpng, level " + std::to_string(level), kivo::filterhost::test::encodeWithLibpng(photo, level)}};
+        for (auto& [name, file] : files) {
+            std::vector<uint8_t> theirs;
+            Document ours;
+            Timing libpng = bestRead(runs, [&] { theirs = kivo::filterhost::test::decodeWithLibpng(file, photo.planes); });
+            Timing host = bestRead(runs, [&] { ours = readOurs(file); });
+            std::printf("%-20s %6.3f s (%6.3f s)        %6.3f s (%6.3f s)        %s\n", name.c_str(), libpng.seconds,
+                        libpng.processor, host.seconds, host.processor,
+                        theirs == ours.pixels && ours.pixels == photo.pixels ? "yes" : "NO");
+        }
     }
     return 0;
 }

@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } catch (const ImageError&) {
                 continue;  // a block too large for the buffer: the write fails, as on a full disk
             }
-            KIVO_FUZZ_CHECK(std::fflush(file.get()) == 0);
+            // The end, where a TIFF writer, which seeks back to its header, may not have left the stream.
+            KIVO_FUZZ_CHECK(std::fflush(file.get()) == 0 && fseeko(file.get(), 0, SEEK_END) == 0);
             written = static_cast<size_t>(ftello(file.get()));
         }
         std::unique_ptr<std::FILE, FileCloser> file(fmemopen(buffer.data(), written, "rb"));

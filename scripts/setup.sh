@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev
-  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libexiv2-dev
+  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libexiv2-dev libdeflate-dev
   libgtk-3-dev xvfb xauth xdotool x11-apps
   python3-pil exiv2
   parallel

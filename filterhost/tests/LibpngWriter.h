@@ -1,6 +1,7 @@
 // libpng's own writer at a zlib level, with its default filters and
 // strategy: what the host's PNG writer is held to (no larger) in the tests
-// and measured against in bench/png_bench.
+// and measured against in bench/png_bench; and libpng's own reading of a
+// file, which the host's decoder is held to (the same pixels).
 #pragma once
 
 #include <png.h>
@@ -35,6 +36,21 @@ inline std::vector<uint8_t> encodeWithLibpng(const hostkit::Document& document, 
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return file;
+}
+
+// The samples of a PNG file in memory as libpng's simplified reader gives
+// them for planes (1 to 4: grey, grey and alpha, RGB, RGBA); empty when
+// libpng refuses the file.
+inline std::vector<uint8_t> decodeWithLibpng(const std::vector<uint8_t>& file, int planes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
+    const png_uint_32 formats[] = {PNG_FORMAT_GRAY, PNG_FORMAT_GA, PNG_FORMAT_RGB, PNG_FORMAT_RGBA};
+    image.format = formats[planes - 1];
+    std::vector<uint8_t> samples(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, samples.data(), 0, nullptr)) samples.clear();
+    png_image_free(&image);
+    return samples;
 }
 
 }  // namespace kivo::filterhost::test

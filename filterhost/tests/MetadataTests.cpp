@@ -246,7 +246,7 @@ TEST(Metadata, ResolutionsAreFittedToTheFormat) {
         {4294967295.0, 1, 1, 65535, true, std::pair{65535.0, 1.0}},  // no ratio fits: each side held in range
         {3e38, 1.5e38, 1, 65535, true, std::pair{65535.0, 32768.0}},
         {1e-30, 2e-30, 1, 65535, true, std::pair{1.0, 2.0}},
-        {3e38, 3e38, 1.0 / 4294967295.0, 4294967295.0, false, std::pair{4294967295.0, 4294967295.0}},
+        {3e38, 1e-30, 1.0 / 65536, 16777216, false, std::pair{16777216.0, 1.0 / 65536}},
         {72.5, 72.5, 1, 2147483647, true, std::pair{73.0, 73.0}},
         {0, 300, 1, 65535, true, std::nullopt},
         {std::nan(""), 300, 1, 65535, true, std::nullopt},

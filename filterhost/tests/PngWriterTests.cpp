@@ -1,15 +1,18 @@
 // The PNG writer: the same bytes at every worker count, files that libpng
 // and PIL read back exactly, never larger than libpng's own writer at the
-// same level.
+// same level. The decoder of such files: libpng's pixels for every file it
+// takes, and every file the writer makes taken.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <string>
 
 #include "LibpngWriter.h"
 #include "TestSupport.h"
 #include "images/ImageFile.h"
+#include "images/PngDecoder.h"
 
 namespace kivo::filterhost::test {
 using namespace kivo::hostkit;
@@ -71,6 +74,7 @@ TEST_P(PngWriterTest, SameBytesAtEveryWorkerCountReadBackAndNoLargerThanLibpng) 
         Document read = readImageFile(folder.path("w7.png"), ReadOptions{true});
         EXPECT_EQ(read.planes, c.planes);
         EXPECT_EQ(read.pixels, document.pixels);
+        EXPECT_TRUE(decodeSimplePng(pngChunks(readBytes(folder.path("w7.png")))).has_value());
     }
     auto pil = samplesByPil(folder, folder.path("w7.png"));
     if (!pil) GTEST_SKIP() << "no PIL for /usr/bin/python3 (Debian's python3-pil)";
@@ -83,6 +87,32 @@ INSTANTIATE_TEST_SUITE_P(Documents, PngWriterTest,
                                            PngCase{"GreyAlphaNarrow", 7, 5, 2, true},
                                            PngCase{"OnePixel", 1, 1, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every PNG of the reader's fuzz corpus and of the hostile files, sound or
+// damaged: what the decoder takes it decodes as libpng does; the rest it
+// leaves to libpng.
+TEST(PngDecoder, TakesOnlyWhatItDecodesAsLibpngDoes) {
+    int taken = 0, left = 0;
+    for (const std::string folder : {std::string(KIVO_FUZZ_CORPUS) + "/png_reader", std::string(KIVO_HOSTILE_IMAGES)}) {
+        DIR* listing = opendir(folder.c_str());
+        ASSERT_NE(listing, nullptr) << folder;
+        while (dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0) continue;
+            const std::vector<uint8_t> file = readBytes(folder + "/" + name);
+            std::optional<Document> ours = decodeSimplePng(pngChunks(file));
+            if (!ours) {
+                ++left;
+                continue;
+            }
+            ++taken;
+            EXPECT_EQ(ours->pixels, decodeWithLibpng(file, ours->planes)) << name;
+        }
+        closedir(listing);
+    }
+    EXPECT_GT(taken, 3);
+    EXPECT_GT(left, 10);
+}
 
 }  // namespace
 }  // namespace kivo::filterhost::test

@@ -1,6 +1,8 @@
 // PNG through libpng. Reading expands palettes, grey below 8 bits and tRNS
 // transparency to 8-bit grey, grey+alpha, RGB or RGBA; 16-bit samples are
-// refused, or rounded to 8 bits when asked. Writing leaves the image data
+// refused, or rounded to 8 bits when asked. The file is read into memory;
+// libpng reads the chunks before the image data, and PngDecoder the pixels of
+// a file like those the writer makes. Writing leaves the image data
 // to PngImageData, which deflates it on several cores.
 //
 // Metadata: the ICC profile (iCCP), EXIF (eXIf, before or after the image
@@ -19,12 +21,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "images/Formats.h"
 #include "images/ImageFile.h"
 #include "images/Metadata.h"
+#include "images/PngDecoder.h"
 #include "images/PngImageData.h"
 
 namespace kivo::filterhost {
@@ -77,9 +81,27 @@ struct PngReader {
     PngReader& operator=(const PngReader&) = delete;
 };
 
-bool readHeader(PngReader& reader, std::FILE* file, PngHeader* header) {
+// The file in memory as libpng reads it; a read beyond its end is libpng's
+// "Read Error", as from a file.
+struct MemoryFile {
+    const std::vector<uint8_t>& bytes;
+    size_t position = 0;
+    bool cutShort = false;
+};
+
+void readFromMemory(png_structp png, png_bytep data, size_t length) {
+    auto* file = static_cast<MemoryFile*>(png_get_io_ptr(png));
+    if (length > file->bytes.size() - file->position) {
+        file->cutShort = true;
+        png_error(png, "Read Error");
+    }
+    std::memcpy(data, file->bytes.data() + file->position, length);
+    file->position += length;
+}
+
+bool readHeader(PngReader& reader, MemoryFile* file, PngHeader* header) {
     if (setjmp(reader.errors.jump)) return false;
-    png_init_io(reader.png, file);
+    png_set_read_fn(reader.png, file, readFromMemory);
     png_read_info(reader.png, reader.info);
     int interlace = 0;
     png_get_IHDR(reader.png, reader.info, &header->width, &header->height, &header->bitDepth, &header->colourType,
@@ -192,9 +214,9 @@ ImageMetadata readMetadata(const PngReader& reader, const Warn& warn) {
 }
 
 // libpng's words, and when its "Read Error" comes from a file cut short, that too.
-[[noreturn]] void failReading(const PngReader& reader, std::FILE* file) {
+[[noreturn]] void failReading(const PngReader& reader, const MemoryFile& file) {
     std::string message = reader.errors.message;
-    if (std::feof(file)) message += " (the file ends before the image does)";
+    if (file.cutShort) message += " (the file ends before the image does)";
     fail(message);
 }
 
@@ -268,14 +290,48 @@ void writeChunk(std::FILE* file, const char* type, const std::vector<uint8_t>& d
     }
 }
 
+// The whole file: the image data is inflated in one piece where it can be.
+std::vector<uint8_t> wholeFile(std::FILE* file) {
+    std::vector<uint8_t> bytes;
+    for (size_t chunk = size_t{1} << 20;; chunk = std::min(chunk * 2, size_t{1} << 28)) {
+        const size_t before = bytes.size();
+        bytes.resize(before + chunk);
+        const size_t got = std::fread(bytes.data() + before, 1, chunk, file);
+        bytes.resize(before + got);
+        if (got < chunk) break;
+    }
+    if (std::ferror(file)) fail(std::string("cannot read: ") + std::strerror(errno));
+    return bytes;
+}
+
+// Chunks after the image data that libpng would read past the first IDAT:
+// a file with any but the end chunk there is libpng's to read whole.
+bool metadataBeforeImageData(const std::vector<PngChunk>& chunks) {
+    bool dataSeen = false;
+    for (const PngChunk& chunk : chunks) {
+        if (chunk.type == "IDAT") dataSeen = true;
+        else if (dataSeen && chunk.type != "IEND") return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-Document readPng(std::FILE* file, const ReadOptions& options) {
+Document readPng(std::FILE* stream, const ReadOptions& options) {
+    const std::vector<uint8_t> bytes = wholeFile(stream);
+    MemoryFile file{bytes};
     PngReader reader;
     PngHeader header{};
-    if (!readHeader(reader, file, &header)) failReading(reader, file);
+    if (!readHeader(reader, &file, &header)) failReading(reader, file);
     if (header.bitDepth == 16 && !options.reduceToEightBits) fail(kSixteenBitRefusal);
     if (auto why = whyTooLarge(header.width, header.height)) fail(*why);
+
+    // libpng has read the chunks before the image data, and their metadata.
+    if (const std::vector<PngChunk> chunks = pngChunks(bytes); metadataBeforeImageData(chunks))
+        if (std::optional<Document> document = decodeSimplePng(chunks)) {
+            document->metadata = readMetadata(reader, options.warn);
+            return std::move(*document);
+        }
 
     bool grey = (header.colourType & PNG_COLOR_MASK_COLOR) == 0;
     bool alpha = (header.colourType & PNG_COLOR_MASK_ALPHA) != 0 || header.hasTransparencyChunk;

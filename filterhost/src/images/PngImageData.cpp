@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "images/ImageFile.h"
+#include "images/PngFilters.h"
 #include "kivo/system/Processors.h"
 
 namespace kivo::filterhost {
@@ -28,14 +29,6 @@ constexpr size_t kWindow = 32768;                // deflate's window, the dictio
 constexpr int kStripsPerWorker = 2;              // strips held at once: a group of this many a worker
 
 enum Filter : uint8_t { kNone, kSub, kUp, kAverage, kPaeth, kFilterCount };
-
-// The Paeth predictor, without branches so that the row loop vectorises.
-inline int paethPredictor(int left, int above, int upperLeft) {
-    int toLeft = std::abs(above - upperLeft), toAbove = std::abs(left - upperLeft),
-        toUpperLeft = std::abs(left + above - 2 * upperLeft);
-    int notAbove = toAbove <= toUpperLeft ? above : upperLeft;
-    return toLeft <= toAbove && toLeft <= toUpperLeft ? left : notAbove;
-}
 
 // libpng's measure of a filtered row: the bytes read as signed, summed by size.
 size_t absoluteSum(const uint8_t* bytes, size_t count) {

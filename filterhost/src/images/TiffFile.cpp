@@ -436,9 +436,9 @@ void writeMetadata(TIFF* tiff, const ImageMetadata& metadata) {
     if (!metadata.iccProfile.empty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(metadata.iccProfile.size()),
                      metadata.iccProfile.data());
-    // Rationals of 32-bit parts.
-    if (auto resolution = fittedResolution(metadata.xResolution, metadata.yResolution, 1.0 / UINT32_MAX, UINT32_MAX,
-                                           false)) {
+    // libtiff takes a float, which it stores as a fraction of 32-bit parts: a
+    // range that both hold exactly at its ends.
+    if (auto resolution = fittedResolution(metadata.xResolution, metadata.yResolution, 1.0 / 65536, 16777216, false)) {
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(resolution->x));
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(resolution->y));
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,

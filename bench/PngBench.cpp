@@ -97,22 +97,7 @@ Timing bestRead(int runs, Read read) {
     return timing;
 }
 
-// The whole file as the host writes it, into memory, with at most workers.
-size_t writeOurs(const Document& photo, int level, int workers) {
-    setenv("KIVO_THREADS", std::to_string(workers).c_str(), 1);
-    char* data = nullptr;
-    size_t bytes = 0;
-    std::FILE* file = open_memstream(&data, &bytes);
-    kivo::filterhost::WriteOptions options;
-    options.pngLevel = level;
-    kivo::filterhost::writeImage(file, kivo::filterhost::ImageFormat::Png, photo, options);
-    std::fclose(file);
-    std::free(data);
-    unsetenv("KIVO_THREADS");
-    return bytes;
-}
-
-// The whole file as the host writes it, into memory, with every worker.
+// The whole file as the host writes it, into memory.
 std::vector<uint8_t> fileOfOurs(const Document& photo, int level) {
     char* data = nullptr;
     size_t bytes = 0;
@@ -124,6 +109,14 @@ std::vector<uint8_t> fileOfOurs(const Document& photo, int level) {
     std::vector<uint8_t> copy(data, data + bytes);
     std::free(data);
     return copy;
+}
+
+// Its size, written with at most workers.
+size_t writeOurs(const Document& photo, int level, int workers) {
+    setenv("KIVO_THREADS", std::to_string(workers).c_str(), 1);
+    const size_t bytes = fileOfOurs(photo, level).size();
+    unsetenv("KIVO_THREADS");
+    return bytes;
 }
 
 Document readOurs(std::vector<uint8_t>& file) {

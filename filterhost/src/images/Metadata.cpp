@@ -70,8 +70,13 @@ bool isInteger(Exiv2::TypeId type) {
 
 Exiv2::ExifData::iterator find(Exiv2::ExifData& data, const char* key) { return data.findKey(Exiv2::ExifKey(key)); }
 
+// The tag set to orientation, a single short; left out when there was none and it is 1.
 void setOrientation(Exiv2::ExifData& data, uint16_t orientation) {
     auto tag = find(data, kOrientationKey);
+    if (tag != data.end() && !(isInteger(tag->typeId()) && tag->count() == 1)) {
+        data.erase(tag);
+        tag = data.end();
+    }
     if (tag != data.end() || orientation != 1) data[kOrientationKey] = orientation;
 }
 
@@ -212,8 +217,14 @@ std::vector<uint8_t> exifToWrite(const ImageMetadata& metadata, size_t maxBytes,
     std::vector<uint8_t> block;
     try {
         block = encodeExif(metadata.exif, *decoded);
+        // Should the block rewritten in place not say the orientation, it is built anew.
+        if (exifOrientation(block).value_or(1) != orientation) block = encodeExif({}, *decoded);
     } catch (const Exiv2::AnyError& error) {
         say(warn, std::string("the EXIF block cannot be written (") + error.what() + "); only its orientation is");
+        return alone();
+    }
+    if (exifOrientation(block).value_or(1) != orientation) {
+        say(warn, "the EXIF block cannot be written with its orientation; only the orientation is");
         return alone();
     }
     if (block.size() <= maxBytes) return block;

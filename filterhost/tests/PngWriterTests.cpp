@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, PngWriterTest,
 // leaves to libpng.
 TEST(PngDecoder, TakesOnlyWhatItDecodesAsLibpngDoes) {
     int taken = 0, left = 0;
-    for (const std::string folder : {std::string(KIVO_FUZZ_CORPUS) + "/png_reader", std::string(KIVO_HOSTILE_IMAGES)}) {
+    for (const std::string& folder : {std::string(KIVO_FUZZ_CORPUS) + "/png_reader", std::string(KIVO_HOSTILE_IMAGES)}) {
         DIR* listing = opendir(folder.c_str());
         ASSERT_NE(listing, nullptr) << folder;
         while (dirent* entry = readdir(listing)) {

@@ -47,7 +47,7 @@ struct ReadOptions {
     bool keepGrey = false;           // a grey file stays one colour plane
     bool reduceToEightBits = false;  // 16-bit samples are rounded to 8 bits
     bool keepOrientation = false;    // the pixels as stored, the orientation as the file says
-    Warn warn;
+    Warn warn = nullptr;
 };
 
 // Reads a document from an open file (positioned at its start); name is used
@@ -58,7 +58,7 @@ Document readImageFile(const std::string& path, const ReadOptions& options = {})
 struct WriteOptions {
     int pngLevel = 1;      // zlib level 0..9; 1 is several times faster than the default 6
     int jpegQuality = 90;  // 1..100
-    Warn warn;
+    Warn warn = nullptr;
 };
 
 // Why format cannot hold the document (CMYK in PNG, transparency in JPEG, ...),

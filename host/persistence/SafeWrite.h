@@ -1,9 +1,10 @@
-// Replaces a file's content as a whole: the text goes to a temporary file in
-// the same folder, which is then renamed over the target, so that a failed or
-// interrupted write leaves the previous file intact.
+// Replaces a file's content as a whole, by the rule of every writer
+// (kivo/system/OutputFile.h): the text goes to a temporary file in the same
+// folder, which is then renamed over the target, so that a failed or
+// interrupted write leaves the previous file intact; a symbolic link is
+// written through, a device or FIFO in place.
 //
-// What a plain rewrite would keep is kept: a symbolic link is written through
-// to the file it names (the link stays a link), an existing file keeps its
+// What a plain rewrite would keep is kept: an existing file keeps its
 // permission bits, and a file that may be written in a folder that may not
 // (no temporary file can be made there) is rewritten in place.
 #pragma once

@@ -1,5 +1,6 @@
 // Replacing a file whole: what a plain rewrite keeps is kept, the process's
 // umask is never touched, and leftovers of writers that are gone are removed.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -89,6 +90,19 @@ TEST_F(SafeWrite, AnswersFalseAndKeepsWhatIsThereWhenItCannotReplace) {
     EXPECT_FALSE(writeFileAtomically(path("absent/a.stk"), "x"));
     EXPECT_TRUE(fs::is_directory(path("folder.stk")));
     EXPECT_EQ(names(), (std::vector<std::string>{"folder.stk", "loop.stk"}));
+}
+
+TEST_F(SafeWrite, WritesAFifoInPlaceAndNeverReplacesIt) {
+    ASSERT_EQ(mkfifo(path("fifo.stk").c_str(), 0600), 0);
+    const int reader = open(path("fifo.stk").c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_TRUE(writeFileAtomically(path("fifo.stk"), "1:Gaussian Blur;"));
+    char received[32] = {};
+    EXPECT_EQ(read(reader, received, sizeof received), 16);
+    EXPECT_STREQ(received, "1:Gaussian Blur;");
+    close(reader);
+    EXPECT_FALSE(writeFileAtomically(path("fifo.stk"), "x"));  // no reader: refused, not waited on
+    EXPECT_TRUE(fs::is_fifo(path("fifo.stk")));
+    EXPECT_EQ(names(), std::vector<std::string>{"fifo.stk"});
 }
 
 TEST_F(SafeWrite, RemovesTheLeftoversOfWritersThatAreGoneOnly) {

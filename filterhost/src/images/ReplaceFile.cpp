@@ -1,31 +1,16 @@
 #include "images/ReplaceFile.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "images/ImageFile.h"
-#include "kivo/system/Library.h"
-#include "kivo/system/ReplacementFile.h"
+#include "kivo/system/OutputFile.h"
 
 namespace kivo::filterhost {
 
 namespace {
-
-// An existing file keeps its permissions; a new one has those it was created with.
-std::optional<mode_t> keptMode(const std::string& path) {
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 07777;
-    return std::nullopt;
-}
-
-std::string folderName(const std::string& path) {
-    std::string folder = system::folderOf(path);
-    return path.find('/') == std::string::npos ? "." : folder.empty() ? "/" : folder;
-}
 
 [[noreturn]] void failWithErrno(const std::string& message) { throw ImageError(message + ": " + std::strerror(errno)); }
 
@@ -49,10 +34,10 @@ struct Stream {
 }  // namespace
 
 void replaceFile(const std::string& path, const std::function<void(std::FILE*)>& write) {
-    system::ReplacementFile temporary(path);
-    if (!temporary.created()) failWithErrno(path + ": cannot create a temporary file in " + folderName(path));
+    system::OutputFile output(path);
+    if (!output.opened()) throw ImageError(path + ": " + output.problem());
     Stream stream;
-    int descriptor = dup(temporary.descriptor());
+    int descriptor = dup(output.descriptor());
     if (descriptor >= 0 && !(stream.file = fdopen(descriptor, "w+b"))) close(descriptor);
     if (!stream.file) failWithErrno(path + ": cannot write");
     try {
@@ -63,7 +48,7 @@ void replaceFile(const std::string& path, const std::function<void(std::FILE*)>&
         throw ImageError(path + ": not enough memory");
     }
     if (!stream.close()) failWithErrno(path + ": cannot write");
-    if (!temporary.commit(keptMode(path))) failWithErrno(path + ": cannot replace");
+    if (!output.commit()) failWithErrno(path + (output.inPlace() ? ": cannot write" : ": cannot replace"));
 }
 
 }  // namespace kivo::filterhost

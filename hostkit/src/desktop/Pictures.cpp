@@ -1,19 +1,14 @@
 #include "desktop/Pictures.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-
+#include "kivo/system/OutputFile.h"
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Drawing.h"
 
 namespace kivo::hostkit {
 
 bool writePicture(const std::string& path, const std::function<bool(const std::string&)>& write) {
-    const std::string partial = path + ".partial-" + std::to_string(getpid());
-    if (write(partial) && std::rename(partial.c_str(), path.c_str()) == 0) return true;
-    std::remove(partial.c_str());
-    return false;
+    system::OutputFile output(path);
+    return output.opened() && write(output.path()) && output.commit();
 }
 
 // A paint asked for by the last input comes first.

@@ -1,6 +1,7 @@
 // filterhost as a user runs it: exit statuses, messages, and never a partial
 // or stray output file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -237,6 +238,40 @@ TEST_F(CommandLineTest, MissingPluginAndNotAFilter) {
     EXPECT_EQ(broken.status, 4);
     EXPECT_NE(broken.err.find("cannot load the plug-in"), std::string::npos) << broken.err;
     EXPECT_TRUE(noOutputs());
+}
+
+// Where a Stack file, a script or the plug-in is expected, what is not a
+// regular file of a sensible size is refused at once: nothing waits on a
+// FIFO's writer or reads a device without end.
+TEST_F(CommandLineTest, SpecialFilesAsStackScriptOrPluginAreRefusedAtOnce) {
+    const std::string input = writeInput("in.png", rgb_), fifo = in("fifo"), folder = in("folder"), huge = in("huge");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    writeBytes(huge, {'1', ':'});
+    std::filesystem::resize_file(huge, (16u << 20) + 1);
+    struct Case {
+        const char* option;
+        std::string path;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--stack", fifo, 3, "is not a regular file"},  {"--stack", "/dev/zero", 3, "is not a regular file"},
+        {"--stack", folder, 3, "is a folder"},          {"--stack", huge, 3, "is larger than 16 MiB"},
+        {"--script", fifo, 3, "is not a regular file"}, {"--script", "/dev/zero", 3, "is not a regular file"},
+        {"--script", folder, 3, "is a folder"},         {"--script", huge, 3, "is larger than 16 MiB"},
+        {"--plugin", fifo, 4, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const bool plugin = c.option == std::string("--plugin");
+        ProcessResult result = filterhost({"run", "--plugin", plugin ? c.path : kTestFilter, plugin ? "--host-window" : c.option,
+                                           plugin ? "1" : c.path, input, out("out.png")});
+        EXPECT_EQ(result.status, c.status) << c.option << " " << c.path << ": " << result.err;
+        EXPECT_NE(result.err.find(c.path + ": "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.option << " " << c.path << ": " << result.err;
+    }
+    EXPECT_TRUE(noOutputs());
+    EXPECT_EQ(log(), "");  // the filter never ran
 }
 
 TEST_F(CommandLineTest, ArgumentErrors) {

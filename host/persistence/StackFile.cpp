@@ -1,14 +1,12 @@
 #include "persistence/StackFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
 #include "kivo/stacktext/StackText.h"
+#include "kivo/system/RegularFile.h"
 #include "state/FilterLibrary.h"
 #include "persistence/SafeWrite.h"
 #include "stack/EffectStack.h"
@@ -36,23 +34,8 @@ bool saveStackFile(FilterGlobals& globals, const std::string& chosenPath) {
 }
 
 std::optional<std::string> readStackFileContent(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat status{};
-    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    std::string content;
-    char chunk[4096];
-    while (ok) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        content.append(chunk, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ok ? std::optional<std::string>(std::move(content)) : std::nullopt;
+    std::string why;
+    return system::readRegularFile(path, system::kTextFileLimit, &why);
 }
 
 int16_t replaceStack(FilterGlobals& globals, const FilterRecord& record, const std::string& content,

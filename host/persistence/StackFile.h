@@ -28,7 +28,8 @@ std::string stackNameFromPath(const std::string& path);
 // stackName from the path.
 bool saveStackFile(FilterGlobals& globals, const std::string& chosenPath);
 
-// The whole content of a regular file, or nothing when it cannot be read.
+// The whole content of a regular file of a sensible size, or nothing when it
+// cannot be read.
 std::optional<std::string> readStackFileContent(const std::string& path);
 // Replaces the Stack by the effects of a Stack file's content and names it
 // after the file's path. Answers 0, or restoreStack's −108.

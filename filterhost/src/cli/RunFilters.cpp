@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <variant>
 
 #include "cli/Commands.h"
@@ -14,6 +13,7 @@
 #include "desktop/Interactive.h"
 #include "document/Document.h"
 #include "images/ImageFile.h"
+#include "kivo/system/RegularFile.h"
 #include "progress/Progress.h"
 #include "run/DocumentRun.h"
 #include "run/FilterResult.h"
@@ -90,13 +90,13 @@ int planStack(const RunCommand& command, DialogPlan& plan) {
 }
 
 int planScript(const std::string& path, DialogPlan& plan) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (!file || !(text << file.rdbuf())) {
-        say(path + ": the script cannot be read");
+    std::string why;
+    const std::optional<std::string> text = system::readRegularFile(path, system::kTextFileLimit, &why);
+    if (!text) {
+        say(path + ": the script cannot be read: " + why);
         return kExitInputError;
     }
-    auto parsed = script::parseScript(text.str());
+    auto parsed = script::parseScript(*text);
     if (auto* error = std::get_if<script::ScriptError>(&parsed)) {
         say(path + ":" + std::to_string(error->line) + ": " + error->message);
         return kExitBadArguments;

@@ -1,14 +1,11 @@
 #include "modules/StackCheck.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "kivo/stacktext/StackText.h"
+#include "kivo/system/RegularFile.h"
 
 namespace kivo::hostkit {
 
@@ -102,17 +99,9 @@ std::optional<std::string> whyStackIsBad(const std::string& text, const ModuleCa
 }
 
 std::optional<StackFile> readStackFile(const std::string& path, std::string* why) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *why = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        *why = "cannot be read";
-        return std::nullopt;
-    }
-    const stacktext::StackFileParts parts = stacktext::splitStackFile(content);
+    const std::optional<std::string> content = system::readRegularFile(path, system::kTextFileLimit, why);
+    if (!content) return std::nullopt;
+    const stacktext::StackFileParts parts = stacktext::splitStackFile(*content);
     if (!parts.wellFormed) {
         *why = "not a Stack file (it begins with the number of effects and \":\")";
         return std::nullopt;

@@ -68,6 +68,7 @@ FilterLibrary::FilterLibrary(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) throw PluginError(path + ": no such plug-in (" + std::strerror(errno) + ")");
     if (S_ISDIR(info.st_mode)) throw PluginError(path + ": is a folder, not a plug-in");
+    if (!S_ISREG(info.st_mode)) throw PluginError(path + ": is not a regular file, not a plug-in");
     library_ = system::loadLibrary(loadablePath(path));
     if (!library_) throw PluginError(path + ": cannot load the plug-in: " + system::lastLoadError());
     entry_ = reinterpret_cast<PluginMainProc>(system::findExport(library_, KIVO_PLUGIN_MAIN_EXPORT));

@@ -42,9 +42,40 @@ TEST(Library, FolderOfPathAndMissingLibrary) {
     EXPECT_FALSE(system::lastLoadError().empty());
 }
 
+// The program headers and dynamic entries of an ELF file's bytes, to damage.
+struct ElfBytes {
+    std::vector<char>& bytes;
+    ElfW(Phdr)* segment(uint32_t type) const {
+        ElfW(Ehdr) header;
+        std::memcpy(&header, bytes.data(), sizeof header);
+        auto* segments = reinterpret_cast<ElfW(Phdr)*>(bytes.data() + header.e_phoff);
+        for (int i = 0; i < header.e_phnum; ++i)
+            if (segments[i].p_type == type) return &segments[i];
+        return nullptr;
+    }
+    // The file bytes of a loaded address.
+    char* at(uint64_t address) const {
+        ElfW(Ehdr) header;
+        std::memcpy(&header, bytes.data(), sizeof header);
+        auto* segments = reinterpret_cast<ElfW(Phdr)*>(bytes.data() + header.e_phoff);
+        for (int i = 0; i < header.e_phnum; ++i)
+            if (segments[i].p_type == PT_LOAD && address >= segments[i].p_vaddr &&
+                address < segments[i].p_vaddr + segments[i].p_filesz)
+                return bytes.data() + segments[i].p_offset + (address - segments[i].p_vaddr);
+        return nullptr;
+    }
+    ElfW(Dyn)* entry(int64_t tag) const {
+        for (auto* dyn = reinterpret_cast<ElfW(Dyn)*>(bytes.data() + segment(PT_DYNAMIC)->p_offset); dyn->d_tag != DT_NULL;
+             ++dyn)
+            if (dyn->d_tag == tag) return dyn;
+        return nullptr;
+    }
+};
+
 // Files the system loader would map and then fault on, or refuse, are
-// refused before it sees them, with the reason: cut copies of a real library
-// and copies with one field of the ELF header changed.
+// refused before it sees them, with the reason: cut copies of a real library,
+// copies with one field of the ELF header changed, and copies whose dynamic
+// section or what it points at is damaged.
 TEST(Library, RefusesFilesThatAreNotAWholeSharedObjectOfThisMachine) {
     const std::string library = KIVO_REAL_LIBRARY;
     std::ifstream file(library, std::ios::binary);
@@ -70,6 +101,39 @@ TEST(Library, RefusesFilesThatAreNotAWholeSharedObjectOfThisMachine) {
          "not a shared object"},
         {"for another processor", whole.size(),
          [&](auto& bytes) { setHalf(bytes, offsetof(Header, e_machine), EM_NONE); }, "another processor"},
+        {"a segment whose offset overflows", whole.size(),
+         [](auto& bytes) { ElfBytes{bytes}.segment(PT_LOAD)->p_offset = ~uint64_t(0) - 255; },
+         "begins at byte 18446744073709551360"},
+        {"a dynamic section of garbage", whole.size(),
+         [](auto& bytes) {
+             const ElfW(Phdr)* dynamic = ElfBytes{bytes}.segment(PT_DYNAMIC);
+             std::memset(&bytes[dynamic->p_offset], 0xff, dynamic->p_filesz);
+         },
+         "its dynamic section"},
+        {"the dynamic section outside its segments", whole.size(),
+         [](auto& bytes) { ElfBytes{bytes}.segment(PT_DYNAMIC)->p_vaddr += 1ull << 40; }, "lies outside the loaded part"},
+        {"the string table moved away", whole.size(),
+         [](auto& bytes) { ElfBytes{bytes}.entry(DT_STRTAB)->d_un.d_ptr += 1ull << 40; }, "(string table)"},
+        {"the name of a needed library past the strings", whole.size(),
+         [](auto& bytes) { ElfBytes{bytes}.entry(DT_NEEDED)->d_un.d_val = 1u << 30; }, "(name of a library it needs)"},
+        {"a relocation placed outside", whole.size(),
+         [](auto& bytes) {
+             const ElfBytes elf{bytes};
+             reinterpret_cast<ElfW(Rela)*>(elf.at(elf.entry(DT_RELA)->d_un.d_ptr))->r_offset = 1ull << 40;
+         },
+         "(place of a relocation)"},
+        {"a relocation's symbol past the symbols", whole.size(),
+         [](auto& bytes) {
+             const ElfBytes elf{bytes};
+             reinterpret_cast<ElfW(Rela)*>(elf.at(elf.entry(DT_JMPREL)->d_un.d_ptr))->r_info = ELF64_R_INFO(1u << 30, 7);
+         },
+         "(symbol of a relocation)"},
+        {"hash buckets past the table", whole.size(),
+         [](auto& bytes) {
+             const ElfBytes elf{bytes};
+             reinterpret_cast<uint32_t*>(elf.at(elf.entry(DT_GNU_HASH)->d_un.d_ptr))[0] = 1u << 30;
+         },
+         "(hash table)"},
     };
     char pattern[] = "/tmp/kivo-library-XXXXXX";
     const fs::path folder = mkdtemp(pattern);

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "SharedObject.h"
+#include "kivo/system/SharedObject.h"
 
 namespace kivo::system {
 

@@ -1,4 +1,4 @@
-#include "SharedObject.h"
+#include "kivo/system/SharedObject.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -9,11 +9,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace kivo::system {
 
 namespace {
+
+constexpr uint64_t kLargestObject = uint64_t(1) << 30;
 
 constexpr unsigned char kNativeClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 
@@ -24,19 +28,6 @@ const ElfW(Ehdr)* ownHeader() {
     if (!dladdr(reinterpret_cast<const void*>(&ownHeader), &info) || !info.dli_fbase) return nullptr;
     auto* header = static_cast<const ElfW(Ehdr)*>(info.dli_fbase);
     return std::memcmp(header->e_ident, ELFMAG, SELFMAG) == 0 ? header : nullptr;
-}
-
-bool readAt(int descriptor, void* to, size_t bytes, off_t offset) {
-    auto* out = static_cast<char*>(to);
-    while (bytes > 0) {
-        ssize_t n = pread(descriptor, out, bytes, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        out += n;
-        bytes -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
 }
 
 std::string headerProblem(const ElfW(Ehdr)& header) {
@@ -52,10 +43,300 @@ std::string headerProblem(const ElfW(Ehdr)& header) {
     return {};
 }
 
+// The file's bytes, every read bounded.
+class FileBytes {
+public:
+    FileBytes(const unsigned char* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    uint64_t size() const { return size_; }
+    bool holds(uint64_t offset, uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
+    template <class T>
+    bool read(uint64_t offset, T& out) const {
+        if (!holds(offset, sizeof(T))) return false;
+        std::memcpy(&out, bytes_ + offset, sizeof(T));
+        return true;
+    }
+    const unsigned char* at(uint64_t offset) const { return bytes_ + offset; }
+
+private:
+    const unsigned char* bytes_;
+    uint64_t size_;
+};
+
+bool within(uint64_t start, uint64_t extent, uint64_t address, uint64_t length) {
+    return address >= start && address - start <= extent && length <= extent - (address - start);
+}
+
+// The object as the loader maps it: its load segments, addressed from 0.
+class LoadedImage {
+public:
+    LoadedImage(const FileBytes& file, std::vector<ElfW(Phdr)> loads) : file_(file), loads_(std::move(loads)) {}
+
+    // Whether [address, address + length) lies in the memory of one load
+    // segment (executable only: in one that holds code).
+    bool mapped(uint64_t address, uint64_t length, bool executable = false) const {
+        for (const ElfW(Phdr)& load : loads_)
+            if (within(load.p_vaddr, load.p_memsz, address, length) && (!executable || (load.p_flags & PF_X)))
+                return true;
+        return false;
+    }
+    // The file offset of [address, address + length) when it lies in the
+    // part of one load segment that the file fills.
+    std::optional<uint64_t> fileOffset(uint64_t address, uint64_t length) const {
+        for (const ElfW(Phdr)& load : loads_)
+            if (within(load.p_vaddr, load.p_filesz, address, length)) return load.p_offset + (address - load.p_vaddr);
+        return std::nullopt;
+    }
+    template <class T>
+    bool read(uint64_t address, T& out) const {
+        const std::optional<uint64_t> offset = fileOffset(address, sizeof(T));
+        return offset && file_.read(*offset, out);
+    }
+    // Whether a whole string, its NUL included, begins at byte offset of the
+    // string table [table, table + tableSize).
+    bool holdsString(uint64_t table, uint64_t tableSize, uint64_t offset) const {
+        if (offset >= tableSize) return false;
+        const std::optional<uint64_t> start = fileOffset(table, tableSize);
+        return start && std::memchr(file_.at(*start + offset), 0, tableSize - offset) != nullptr;
+    }
+
+private:
+    const FileBytes& file_;
+    std::vector<ElfW(Phdr)> loads_;
+};
+
+using Tag = decltype(ElfW(Dyn)::d_tag);
+
+// The dynamic section's entries and what they point at.
+class DynamicCheck {
+public:
+    explicit DynamicCheck(const LoadedImage& image) : image_(image) {}
+
+    std::string problem(const ElfW(Phdr)& dynamic) {
+        for (uint64_t address = dynamic.p_vaddr;; address += sizeof(ElfW(Dyn))) {
+            ElfW(Dyn) entry{};
+            if (!image_.read(address, entry)) return "its dynamic section has no end inside its segment";
+            if (entry.d_tag == DT_NULL) break;
+            if (entry.d_tag == DT_NEEDED || entry.d_tag == DT_SONAME || entry.d_tag == DT_RPATH ||
+                entry.d_tag == DT_RUNPATH)
+                names_.push_back(entry.d_un.d_val);
+            else
+                values_[entry.d_tag] = entry.d_un.d_val;
+        }
+        for (auto check : {&DynamicCheck::tableProblem, &DynamicCheck::stringProblem, &DynamicCheck::relocationProblem,
+                           &DynamicCheck::hashProblem, &DynamicCheck::versionProblem})
+            if (std::string found = (this->*check)(); !found.empty()) return found;
+        return {};
+    }
+
+private:
+    bool has(Tag tag) const { return values_.count(tag) != 0; }
+    uint64_t value(Tag tag) const {
+        auto found = values_.find(tag);
+        return found == values_.end() ? 0 : found->second;
+    }
+    static std::string outside(const char* what) { return "its dynamic section points outside its segments (" + std::string(what) + ")"; }
+
+    // The tables lie inside the segments; those the loader reads, inside the file.
+    std::string tableProblem() {
+        if (!has(DT_STRTAB) || !has(DT_SYMTAB)) return "its dynamic section has no string or symbol table";
+        if (has(DT_SYMENT) && value(DT_SYMENT) != sizeof(ElfW(Sym))) return "its symbols are not of this machine's size";
+        // This machine's loader takes relocations with addends only, of their own size.
+        if (has(DT_REL) || has(DT_RELSZ) || (has(DT_PLTREL) && value(DT_PLTREL) != DT_RELA) ||
+            (has(DT_RELA) && value(DT_RELAENT) != sizeof(ElfW(Rela))) ||
+            (has(DT_RELR) && value(DT_RELRENT) != sizeof(ElfW(Relr))))
+            return "its relocations are of a kind this machine's loader does not take";
+        struct Range {
+            Tag start, size;
+            const char* what;
+            bool read;  // read by the loader, so in the file
+        };
+        const Range ranges[] = {{DT_STRTAB, DT_STRSZ, "string table", true},
+                                {DT_RELA, DT_RELASZ, "relocations", true},
+                                {DT_JMPREL, DT_PLTRELSZ, "relocations of calls", true},
+                                {DT_RELR, DT_RELRSZ, "relative relocations", true},
+                                {DT_INIT_ARRAY, DT_INIT_ARRAYSZ, "initializers", false},
+                                {DT_FINI_ARRAY, DT_FINI_ARRAYSZ, "finalizers", false},
+                                {DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ, "pre-initializers", false}};
+        for (const Range& range : ranges) {
+            if (!has(range.start)) continue;
+            const uint64_t start = value(range.start), size = value(range.size);
+            if (range.read ? !image_.fileOffset(start, size) : !image_.mapped(start, size)) return outside(range.what);
+        }
+        const std::pair<Tag, const char*> addresses[] = {
+            {DT_SYMTAB, "symbol table"}, {DT_HASH, "hash table"}, {DT_GNU_HASH, "hash table"},
+            {DT_PLTGOT, "global offset table"}, {DT_VERSYM, "symbol versions"}, {DT_VERNEED, "needed versions"},
+            {DT_VERDEF, "defined versions"}};
+        for (const auto& [tag, what] : addresses)
+            if (has(tag) && !image_.mapped(value(tag), 1)) return outside(what);
+        for (Tag code : {DT_INIT, DT_FINI})
+            if (has(code) && !image_.mapped(value(code), 1, true)) return outside("initializer or finalizer");
+        return {};
+    }
+
+    std::string stringProblem() {
+        for (uint64_t name : names_)
+            if (!image_.holdsString(value(DT_STRTAB), value(DT_STRSZ), name))
+                return outside("name of a library it needs");
+        return {};
+    }
+
+    // A symbol the loader looks up: its record, name and version inside.
+    bool soundSymbol(uint64_t index) {
+        if (index == 0) return true;
+        if (index > kMaxSymbols) return false;
+        ElfW(Sym) symbol{};
+        if (!image_.read(value(DT_SYMTAB) + index * sizeof symbol, symbol)) return false;
+        if (has(DT_VERSYM) && !image_.mapped(value(DT_VERSYM) + index * sizeof(ElfW(Half)), sizeof(ElfW(Half))))
+            return false;
+        return image_.holdsString(value(DT_STRTAB), value(DT_STRSZ), symbol.st_name);
+    }
+
+    std::string relocationProblem() {
+        for (Tag table : {DT_RELA, DT_JMPREL}) {
+            const Tag size = table == DT_RELA ? DT_RELASZ : DT_PLTRELSZ;
+            for (uint64_t at = 0; has(table) && at + sizeof(ElfW(Rela)) <= value(size); at += sizeof(ElfW(Rela))) {
+                ElfW(Rela) relocation{};
+                image_.read(value(table) + at, relocation);
+                if (ELF64_R_TYPE(relocation.r_info) == 0) continue;
+                if (!image_.mapped(relocation.r_offset, sizeof(ElfW(Addr)))) return outside("place of a relocation");
+                if (!soundSymbol(ELF64_R_SYM(relocation.r_info))) return outside("symbol of a relocation");
+            }
+        }
+        uint64_t base = 0;
+        for (uint64_t at = 0; has(DT_RELR) && at + sizeof(ElfW(Relr)) <= value(DT_RELRSZ); at += sizeof(ElfW(Relr))) {
+            ElfW(Relr) entry = 0;
+            image_.read(value(DT_RELR) + at, entry);
+            if ((entry & 1) == 0) {
+                if (!image_.mapped(entry, sizeof(ElfW(Addr)))) return outside("place of a relocation");
+                base = entry + sizeof(ElfW(Addr));
+                continue;
+            }
+            for (uint64_t bit = 0; (entry >>= 1) != 0; ++bit)
+                if ((entry & 1) && !image_.mapped(base + bit * sizeof(ElfW(Addr)), sizeof(ElfW(Addr))))
+                    return outside("place of a relocation");
+            base += (8 * sizeof(ElfW(Relr)) - 1) * sizeof(ElfW(Addr));
+        }
+        return {};
+    }
+
+    // What a symbol lookup reads: the buckets and chains, every symbol they name.
+    std::string hashProblem() {
+        if (has(DT_HASH)) {
+            uint32_t counts[2] = {};  // buckets, chains
+            const uint64_t table = value(DT_HASH);
+            if (!image_.read(table, counts) || counts[1] > kMaxSymbols ||
+                !image_.fileOffset(table, (2 + uint64_t(counts[0]) + counts[1]) * 4))
+                return outside("hash table");
+            for (uint64_t i = 0; i < uint64_t(counts[0]) + counts[1]; ++i) {
+                uint32_t symbol = 0;
+                image_.read(table + (2 + i) * 4, symbol);
+                if (symbol >= counts[1] || !soundSymbol(symbol)) return outside("hash table");
+            }
+        }
+        if (has(DT_GNU_HASH)) {
+            uint32_t header[4] = {};  // buckets, first hashed symbol, bloom words, bloom shift
+            const uint64_t table = value(DT_GNU_HASH);
+            if (!image_.read(table, header) || header[2] == 0 || (header[2] & (header[2] - 1)) != 0) return outside("hash table");
+            const uint64_t buckets = table + sizeof header + uint64_t(header[2]) * sizeof(ElfW(Addr));
+            const uint64_t chains = buckets + uint64_t(header[0]) * 4;
+            if (!image_.fileOffset(table, chains - table)) return outside("hash table");
+            for (uint64_t b = 0; b < header[0]; ++b) {
+                uint32_t symbol = 0;
+                image_.read(buckets + b * 4, symbol);
+                if (symbol == 0) continue;
+                if (symbol < header[1]) return outside("hash table");
+                for (uint32_t hash = 0; (hash & 1) == 0; ++symbol) {
+                    if (symbol > kMaxSymbols || !image_.read(chains + uint64_t(symbol - header[1]) * 4, hash) ||
+                        !soundSymbol(symbol))
+                        return outside("hash table");
+                }
+            }
+        }
+        return {};
+    }
+
+    // The lists of needed and defined versions, walked as the loader walks them.
+    std::string versionProblem() {
+        const uint64_t strings = value(DT_STRTAB), stringsSize = value(DT_STRSZ);
+        uint64_t need = value(DT_VERNEED);
+        for (uint64_t n = 0; has(DT_VERNEED) && n < value(DT_VERNEEDNUM) && n < kMaxSymbols; ++n) {
+            ElfW(Verneed) entry{};
+            if (!image_.read(need, entry) || !image_.holdsString(strings, stringsSize, entry.vn_file))
+                return outside("needed versions");
+            uint64_t aux = need + entry.vn_aux;
+            for (uint32_t a = 0; a < entry.vn_cnt; ++a) {
+                ElfW(Vernaux) version{};
+                if (!image_.read(aux, version) || !image_.holdsString(strings, stringsSize, version.vna_name))
+                    return outside("needed versions");
+                aux += version.vna_next;
+            }
+            need += entry.vn_next;
+        }
+        uint64_t def = value(DT_VERDEF);
+        for (uint64_t n = 0; has(DT_VERDEF) && n < value(DT_VERDEFNUM) && n < kMaxSymbols; ++n) {
+            ElfW(Verdef) entry{};
+            if (!image_.read(def, entry)) return outside("defined versions");
+            uint64_t aux = def + entry.vd_aux;
+            for (uint32_t a = 0; a < entry.vd_cnt; ++a) {
+                ElfW(Verdaux) version{};
+                if (!image_.read(aux, version) || !image_.holdsString(strings, stringsSize, version.vda_name))
+                    return outside("defined versions");
+                aux += version.vda_next;
+            }
+            def += entry.vd_next;
+        }
+        return {};
+    }
+
+    // More symbols than any library has: a bound on every walk.
+    static constexpr uint64_t kMaxSymbols = uint64_t(1) << 24;
+
+    const LoadedImage& image_;
+    std::map<Tag, uint64_t> values_;
+    std::vector<uint64_t> names_;  // string offsets: needed libraries, own name, search paths
+};
+
 }  // namespace
 
+std::string sharedObjectProblem(const unsigned char* bytes, size_t size) {
+    const FileBytes file(bytes, size);
+    ElfW(Ehdr) header{};
+    if (!file.read(0, header)) return "too short for an ELF header";
+    if (std::string problem = headerProblem(header); !problem.empty()) return problem;
+
+    const uint64_t tableBytes = uint64_t(header.e_phnum) * sizeof(ElfW(Phdr));
+    if (!file.holds(header.e_phoff, tableBytes)) return "cut short inside its program headers";
+    std::vector<ElfW(Phdr)> segments(header.e_phnum), loads;
+    std::memcpy(segments.data(), file.at(header.e_phoff), tableBytes);
+    for (const ElfW(Phdr)& segment : segments) {
+        if (!file.holds(segment.p_offset, segment.p_filesz)) {
+            const std::string start = std::to_string(segment.p_offset), length = std::to_string(segment.p_filesz);
+            return "cut short: " + std::to_string(size) + " bytes, but a segment of " + length + " bytes begins at byte " +
+                   start;
+        }
+        if (segment.p_type != PT_LOAD) continue;
+        if (segment.p_filesz > segment.p_memsz) return "a segment holds more of the file than it maps";
+        loads.push_back(segment);
+    }
+    if (loads.empty()) return "a shared object without loadable segments";
+    const LoadedImage image(file, loads);
+    // What the loader and the unwinder read of the mapped object lies in the part the file fills.
+    const ElfW(Phdr)* dynamic = nullptr;
+    for (const ElfW(Phdr)& segment : segments) {
+        if (segment.p_type == PT_DYNAMIC) dynamic = &segment;
+        const bool read = segment.p_type == PT_DYNAMIC || segment.p_type == PT_NOTE || segment.p_type == PT_TLS ||
+                          segment.p_type == PT_PHDR || segment.p_type == PT_INTERP ||
+                          segment.p_type == PT_GNU_EH_FRAME || segment.p_type == PT_GNU_PROPERTY;
+        if (read && !image.fileOffset(segment.p_vaddr, segment.p_filesz))
+            return "a segment of type " + std::to_string(segment.p_type) + " lies outside the loaded part of the file";
+    }
+    if (!dynamic) return "a shared object without a dynamic section";
+    return DynamicCheck(image).problem(*dynamic);
+}
+
 std::string sharedObjectProblem(const std::string& path) {
-    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO is refused below, not waited on.
+    int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) return std::strerror(errno);
     struct Closer {
         int descriptor;
@@ -65,22 +346,17 @@ std::string sharedObjectProblem(const std::string& path) {
     struct stat info {};
     if (fstat(descriptor, &info) != 0) return std::strerror(errno);
     if (!S_ISREG(info.st_mode)) return "not a regular file";
-    const auto size = static_cast<uint64_t>(info.st_size);
-
-    ElfW(Ehdr) header{};
-    if (size < sizeof header || !readAt(descriptor, &header, sizeof header, 0)) return "too short for an ELF header";
-    if (std::string problem = headerProblem(header); !problem.empty()) return problem;
-
-    const uint64_t tableBytes = uint64_t(header.e_phnum) * sizeof(ElfW(Phdr));
-    if (header.e_phoff > size || tableBytes > size - header.e_phoff) return "cut short inside its program headers";
-    std::vector<ElfW(Phdr)> segments(header.e_phnum);
-    if (!readAt(descriptor, segments.data(), tableBytes, static_cast<off_t>(header.e_phoff)))
-        return "its program headers cannot be read";
-    for (const ElfW(Phdr)& segment : segments)
-        if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
-            return "cut short: " + std::to_string(size) + " bytes, but a segment ends at byte " +
-                   std::to_string(uint64_t(segment.p_offset) + segment.p_filesz);
-    return {};
+    if (static_cast<uint64_t>(info.st_size) > kLargestObject) return "larger than any shared object (1 GiB)";
+    std::vector<unsigned char> bytes(static_cast<size_t>(info.st_size));
+    size_t length = 0;
+    while (length < bytes.size()) {
+        const ssize_t n = pread(descriptor, bytes.data() + length, bytes.size() - length, static_cast<off_t>(length));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::strerror(errno);
+        if (n == 0) break;
+        length += static_cast<size_t>(n);
+    }
+    return sharedObjectProblem(bytes.data(), length);
 }
 
 }  // namespace kivo::system

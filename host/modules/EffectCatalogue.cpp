@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "state/FilterLibrary.h"
+#include "kivo/resources/DescriptionCheck.h"
 #include "kivo/system/FileSearch.h"
 #include "kivo/ui/MessageBox.h"
 
@@ -34,12 +35,26 @@ void loadModule(FilterGlobals& globals, const std::string& folder, const std::st
         system::releaseLibrary(library);
         return;
     }
+    // A damaged description would crash the effect's listing or panel: the
+    // effect is left out, and a table that reaches outside the module leaves
+    // all of it out.
+    const resources::EffectDescriptions descriptions = resources::effectDescriptions(library);
     const PluginList* list = nullptr;
-    int32_t count = addPlugins(&list);
+    int32_t count = descriptions.tableProblem.empty() ? addPlugins(&list) : 0;
+    if (!descriptions.tableProblem.empty()) {
+        ui::messageBox(nullptr, fileName + ": " + descriptions.tableProblem + "; the module is left out", "Kivo Error",
+                       ui::kButtonsOk);
+    } else {
+        for (const resources::DamagedDescription& damaged : descriptions.damaged)
+            ui::messageBox(nullptr, fileName + ": a damaged description: " + damaged.problem + "; the effect is left out",
+                           "Kivo Error", ui::kButtonsOk);
+    }
     if (count > 0 && list) {
         // Read no further than the list actually holds.
         size_t n = std::min(static_cast<size_t>(count), list->size());
-        for (size_t i = 0; i < n; ++i) globals.catalogue->entries[(*list)[i].name] = {(*list)[i].factory, library};
+        for (size_t i = 0; i < n; ++i)
+            if (!descriptions.damage((*list)[i].name))
+                globals.catalogue->entries[(*list)[i].name] = {(*list)[i].factory, library};
         moduleList().push_back(library);
     } else {
         system::releaseLibrary(library);

@@ -9,6 +9,7 @@
 #include "cli/Arguments.h"
 #include "cli/ExitStatus.h"
 #include "cli/Say.h"
+#include "kivo/resources/DescriptionCheck.h"
 #include "kivo/resources/Resources.h"
 #include "kivo/system/FileSearch.h"
 #include "kivo/system/Library.h"
@@ -73,14 +74,14 @@ std::string listEffects(const std::string& folder, std::vector<std::string>& pro
             problems.push_back(file + ": " + system::lastLoadError());
             continue;
         }
-        const ResourceTable* table = resources::resourceTable(library);
-        bool described = false;
-        for (uint32_t i = 0; table && i < table->count; ++i) {
-            if (table->entries[i].type != resources::kTypeEffect) continue;
-            text += effectText(*static_cast<const EffectDescription*>(table->entries[i].data), file);
-            described = true;
-        }
-        if (!described) problems.push_back(file + ": describes no effect");
+        const resources::EffectDescriptions descriptions = resources::effectDescriptions(library);
+        for (const EffectDescription* effect : descriptions.sound) text += effectText(*effect, file);
+        for (const resources::DamagedDescription& damaged : descriptions.damaged)
+            problems.push_back(file + ": a damaged description: " + damaged.problem);
+        if (!descriptions.tableProblem.empty())
+            problems.push_back(file + ": " + descriptions.tableProblem);
+        else if (descriptions.sound.empty() && descriptions.damaged.empty())
+            problems.push_back(file + ": describes no effect");
         system::releaseLibrary(library);
     }
     return text;

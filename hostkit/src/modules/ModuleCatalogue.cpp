@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "kivo/resources/DescriptionCheck.h"
 #include "kivo/system/FileSearch.h"
 
 namespace kivo::hostkit {
@@ -33,6 +34,13 @@ size_t editDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
+// Why the library at path could not be loaded, without the path the loader's message begins with.
+std::string loadProblem(const std::string& path) {
+    std::string error = system::lastLoadError();
+    if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);
+    return error;
+}
+
 }  // namespace
 
 ModuleCatalogue::ModuleCatalogue(const std::string& pluginPath)
@@ -45,12 +53,23 @@ ModuleCatalogue::ModuleCatalogue(const std::string& pluginPath)
         auto addPlugins = reinterpret_cast<AddPluginsProc>(system::findExport(library, kAddPluginsExport));
         const PluginList* list = nullptr;
         if (!addPlugins || addPlugins(&list) <= 0 || !list) {
-            problems_.push_back(file + (library ? ": registers no effect" : ": cannot be loaded"));
+            problems_.push_back(library ? file + ": registers no effect" : file + ": " + loadProblem(folder_ + "/" + file));
+            system::releaseLibrary(library);
+            continue;
+        }
+        const resources::EffectDescriptions descriptions = resources::effectDescriptions(library);
+        if (!descriptions.tableProblem.empty()) {
+            problems_.push_back(file + ": " + descriptions.tableProblem);
             system::releaseLibrary(library);
             continue;
         }
         libraries_.push_back(library);
-        for (const PluginEntry& entry : *list) effects_.push_back({entry.name, file, entry.factory, library});
+        for (const PluginEntry& entry : *list) {
+            if (const std::string* damage = descriptions.damage(entry.name))
+                problems_.push_back(file + ": a damaged description: " + *damage);
+            else
+                effects_.push_back({entry.name, file, entry.factory, library});
+        }
     }
 }
 

@@ -68,7 +68,12 @@ ui::ScreenConfiguration fixedScreens() {
 PlanOrProblem planStackLoading(const std::string& text, const std::string& path, const std::string& name,
                                const std::string& pluginPath) {
     ModuleCatalogue catalogue(pluginPath);
-    if (auto why = whyStackIsBad(text, catalogue)) return PlanProblem{PlanProblem::Kind::Bad, *why};
+    if (auto why = whyStackIsBad(text, catalogue)) {
+        // What was left out of the catalogue may be why a name is unknown.
+        std::string message = *why;
+        for (const std::string& problem : catalogue.problems()) message += "; " + problem + " (left out)";
+        return PlanProblem{PlanProblem::Kind::Bad, message};
+    }
     std::vector<std::string> names;
     for (const StackEntry& entry : splitStackText(text)) names.push_back(entry.name);
     return DialogPlan::driven(script::stackLoadingScript(path, names), name, true);

@@ -2,15 +2,26 @@
 
 #include <dlfcn.h>
 
+#include "LibraryMemory.h"
+
 namespace kivo::resources {
 
-const ResourceTable* resourceTable(void* library) {
+const ResourceTable* exportedTable(void* library) {
     void* handle = library;
     if (!handle) handle = dlopen(nullptr, RTLD_NOW);
     if (!handle) return nullptr;
     auto* table = static_cast<const ResourceTable*>(dlsym(handle, kTableSymbol));
     if (!library) dlclose(handle);
     return table;
+}
+
+const ResourceTable* resourceTable(void* library) {
+    const ResourceTable* table = exportedTable(library);
+    if (!table) return nullptr;
+    const LibraryMemory memory(library);
+    const bool inside = memory.holds(table, sizeof *table) &&
+                        (table->count == 0 || memory.holds(table->entries, uint64_t(table->count) * sizeof(ResourceEntry)));
+    return inside ? table : nullptr;
 }
 
 const void* findResource(void* library, uint32_t type, int32_t id) {

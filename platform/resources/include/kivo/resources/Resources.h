@@ -159,7 +159,8 @@ inline constexpr int32_t kFilterAreaBound = -1;
 inline constexpr int32_t kVersionInfoId = 1;
 
 // The resource table of a loaded library (from the system layer's
-// loadLibrary), or of the main program when library is null; null if it has none.
+// loadLibrary), or of the main program when library is null; null if it has
+// none, or one whose entries reach outside the library.
 const ResourceTable* resourceTable(void* library);
 
 // The record of resource (type, id) in library, or null.

@@ -1,6 +1,5 @@
 #include "persistence/StackFile.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -91,12 +92,11 @@ public:
         const std::optional<uint64_t> offset = fileOffset(address, sizeof(T));
         return offset && file_.read(*offset, out);
     }
-    // Whether a whole string, its NUL included, begins at byte offset of the
-    // string table [table, table + tableSize).
-    bool holdsString(uint64_t table, uint64_t tableSize, uint64_t offset) const {
-        if (offset >= tableSize) return false;
-        const std::optional<uint64_t> start = fileOffset(table, tableSize);
-        return start && std::memchr(file_.at(*start + offset), 0, tableSize - offset) != nullptr;
+    uint64_t fileSize() const { return file_.size(); }
+    // The file's bytes of [address, address + length), or null when they are not all in the file.
+    const unsigned char* bytesAt(uint64_t address, uint64_t length) const {
+        const std::optional<uint64_t> offset = fileOffset(address, length);
+        return offset ? file_.at(*offset) : nullptr;
     }
 
 private:
@@ -173,9 +173,17 @@ private:
         return {};
     }
 
+    // Whether a whole string, its NUL included, begins at offset of the string table.
+    bool holdsString(uint64_t offset) const { return offset < stringsEnd_; }
+
     std::string stringProblem() {
+        // Past the table's last NUL no string ends: found once, every name is checked at once.
+        if (const unsigned char* strings = image_.bytesAt(value(DT_STRTAB), value(DT_STRSZ))) {
+            const void* last = memrchr(strings, 0, value(DT_STRSZ));
+            stringsEnd_ = last ? static_cast<const unsigned char*>(last) - strings + 1 : 0;
+        }
         for (uint64_t name : names_)
-            if (!image_.holdsString(value(DT_STRTAB), value(DT_STRSZ), name))
+            if (!holdsString(name))
                 return outside("name of a library it needs");
         return {};
     }
@@ -188,7 +196,7 @@ private:
         if (!image_.read(value(DT_SYMTAB) + index * sizeof symbol, symbol)) return false;
         if (has(DT_VERSYM) && !image_.mapped(value(DT_VERSYM) + index * sizeof(ElfW(Half)), sizeof(ElfW(Half))))
             return false;
-        return image_.holdsString(value(DT_STRTAB), value(DT_STRSZ), symbol.st_name);
+        return holdsString(symbol.st_name);
     }
 
     std::string relocationProblem() {
@@ -240,49 +248,61 @@ private:
             const uint64_t buckets = table + sizeof header + uint64_t(header[2]) * sizeof(ElfW(Addr));
             const uint64_t chains = buckets + uint64_t(header[0]) * 4;
             if (!image_.fileOffset(table, chains - table)) return outside("hash table");
+            // A chain runs from its bucket's symbol to the next end mark: every
+            // chain lies between the lowest bucket and the end after the highest.
+            uint64_t first = ~uint64_t(0), last = 0;
             for (uint64_t b = 0; b < header[0]; ++b) {
                 uint32_t symbol = 0;
                 image_.read(buckets + b * 4, symbol);
                 if (symbol == 0) continue;
                 if (symbol < header[1]) return outside("hash table");
-                for (uint32_t hash = 0; (hash & 1) == 0; ++symbol) {
-                    if (symbol > kMaxSymbols || !image_.read(chains + uint64_t(symbol - header[1]) * 4, hash) ||
-                        !soundSymbol(symbol))
-                        return outside("hash table");
-                }
+                first = std::min<uint64_t>(first, symbol);
+                last = std::max<uint64_t>(last, symbol);
+            }
+            for (uint64_t symbol = first, hash = 0; first <= last && (symbol <= last || (hash & 1) == 0); ++symbol) {
+                uint32_t chained = 0;
+                if (symbol > kMaxSymbols || !image_.read(chains + (symbol - header[1]) * 4, chained) || !soundSymbol(symbol))
+                    return outside("hash table");
+                hash = chained;
             }
         }
         return {};
     }
 
-    // The lists of needed and defined versions, walked as the loader walks them.
+    // The lists of needed and defined versions, walked as the loader walks
+    // them: an entry without a next one ends its list. A list of more entries
+    // than the file can hold goes round in a loop.
     std::string versionProblem() {
-        const uint64_t strings = value(DT_STRTAB), stringsSize = value(DT_STRSZ);
+        uint64_t steps = 0;
+        const auto tooLong = [&] { return ++steps > image_.fileSize() / sizeof(ElfW(Verdaux)); };
         uint64_t need = value(DT_VERNEED);
-        for (uint64_t n = 0; has(DT_VERNEED) && n < value(DT_VERNEEDNUM) && n < kMaxSymbols; ++n) {
+        for (uint64_t n = 0; has(DT_VERNEED) && n < value(DT_VERNEEDNUM); ++n) {
             ElfW(Verneed) entry{};
-            if (!image_.read(need, entry) || !image_.holdsString(strings, stringsSize, entry.vn_file))
-                return outside("needed versions");
+            if (tooLong() || !image_.read(need, entry) || !holdsString(entry.vn_file)) return outside("needed versions");
             uint64_t aux = need + entry.vn_aux;
             for (uint32_t a = 0; a < entry.vn_cnt; ++a) {
                 ElfW(Vernaux) version{};
-                if (!image_.read(aux, version) || !image_.holdsString(strings, stringsSize, version.vna_name))
+                if (tooLong() || !image_.read(aux, version) || !holdsString(version.vna_name))
                     return outside("needed versions");
+                if (version.vna_next == 0) break;
                 aux += version.vna_next;
             }
+            if (entry.vn_next == 0) break;
             need += entry.vn_next;
         }
         uint64_t def = value(DT_VERDEF);
-        for (uint64_t n = 0; has(DT_VERDEF) && n < value(DT_VERDEFNUM) && n < kMaxSymbols; ++n) {
+        for (uint64_t n = 0; has(DT_VERDEF) && n < value(DT_VERDEFNUM); ++n) {
             ElfW(Verdef) entry{};
-            if (!image_.read(def, entry)) return outside("defined versions");
+            if (tooLong() || !image_.read(def, entry)) return outside("defined versions");
             uint64_t aux = def + entry.vd_aux;
             for (uint32_t a = 0; a < entry.vd_cnt; ++a) {
                 ElfW(Verdaux) version{};
-                if (!image_.read(aux, version) || !image_.holdsString(strings, stringsSize, version.vda_name))
+                if (tooLong() || !image_.read(aux, version) || !holdsString(version.vda_name))
                     return outside("defined versions");
+                if (version.vda_next == 0) break;
                 aux += version.vda_next;
             }
+            if (entry.vd_next == 0) break;
             def += entry.vd_next;
         }
         return {};
@@ -294,6 +314,7 @@ private:
     const LoadedImage& image_;
     std::map<Tag, uint64_t> values_;
     std::vector<uint64_t> names_;  // string offsets: needed libraries, own name, search paths
+    uint64_t stringsEnd_ = 0;      // the end of the string table's last whole string
 };
 
 }  // namespace

@@ -35,13 +35,15 @@ std::vector<std::string> namesStartingWith(const std::string& folder, const std:
 // Kills the child once a file whose name starts with prefix appears in folder
 // (its temporary file while it writes); false if it ended before that.
 bool killWhenWriting(pid_t child, const std::string& folder, const std::string& prefix) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // A sanitizer build on a loaded machine may take minutes to reach the write.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!namesStartingWith(folder, prefix).empty()) {
             kill(child, SIGKILL);
             return true;
         }
         if (waitpid(child, nullptr, WNOHANG) == child) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     kill(child, SIGKILL);
     return false;

@@ -287,7 +287,9 @@ bool openAndWait(Dialog& dialog) {
     check(dialog.caption() == "Mine", "the stack window bears the Stack's name");
     const Rect main = getWindowRect(dialog.main), tools = getWindowRect(dialog.stackWindow());
     check(tools.left == main.right && tools.top == main.top, "the stack window stands beside the main dialog");
-    check(waitForPreview(dialog, dialog.canvas(), 0), "the processed preview is shown");
+    // The first refresh may have fired while GTK was showing the windows.
+    check(runUntil([&] { return !dialog.refreshPending() && isWindowEnabled(dialog.control(kIdOk)); }, kPreviewWait),
+          "the processed preview is shown");
     checkPreviewShown(dialog, "once processed");
     return true;
 }

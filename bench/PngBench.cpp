@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
         std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
             {"ours, level " + std::to_string(level), fileOfOurs(photo, level)},
             {"libpng, level " + std::to_string(level), kivo::filterhost::test::encodeWithLibpng(photo, level)}};
-        for (auto& [name, file] : files) {
+        for (auto& [name, encoded] : files) {
+            std::vector<uint8_t>& file = encoded;  // clang 14's lambdas cannot capture a structured binding
             std::vector<uint8_t> theirs;
             Document ours;
             Timing libpng = bestRead(runs, [&] { theirs = kivo::filterhost::test::decodeWithLibpng(file, photo.planes); });

@@ -9,7 +9,7 @@
 #include "script/ScriptParser.h"
 #include "support/Check.h"
 
-namespace script = kivo::filterhost::script;
+namespace script = kivo::hostkit::script;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

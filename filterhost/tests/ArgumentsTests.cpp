@@ -49,8 +49,37 @@ TEST(Arguments, Defaults) {
 }
 
 TEST(Arguments, DoubleDashEndsOptions) {
-    RunCommand run = parseRun({"--plugin", "F.8bf", "--stack-text", "A;", "--", "--odd.png", "out.png"});
+    RunCommand run = parseRun({"--plugin", "F.8bf", "--stack-text", "A;", "--", "--odd.png", "out.png", "--help", "b.png"});
     EXPECT_EQ(run.files[0].first, "--odd.png");
+    EXPECT_EQ(run.files[1].first, "--help");
+}
+
+// Without --plugin, run and effects take the filter the build lays out beside the program.
+TEST(Arguments, TheOtherCommands) {
+    EXPECT_EQ(parseRun({"--stack-text", "A;", "a.png", "b.png"}).plugin, builtFilter());
+    EXPECT_EQ(std::get<EffectsCommand>(parseArguments({"effects"})).plugin, builtFilter());
+    const std::string beside = "/../plugin/KivoStack.8bf";
+    EXPECT_EQ(builtFilter().substr(builtFilter().size() - beside.size()), beside);
+    auto panel = std::get<PanelCommand>(parseArguments({"panel", "Gaussian Blur", "--png=p.png", "--plugin", "F"}));
+    EXPECT_EQ(panel.plugin, "F");
+    EXPECT_EQ(panel.effect, "Gaussian Blur");
+    EXPECT_EQ(panel.png, "p.png");
+    auto about = std::get<AboutCommand>(parseArguments({"about", "--plugin=F"}));
+    EXPECT_EQ(about.plugin, "F");
+    EXPECT_EQ(std::get<ListCommand>(parseArguments({"list", "dir"})).folder, "dir");
+}
+
+// The help of each command names every option it parses, with its value.
+TEST(Arguments, HelpIsMadeFromTheDeclarations) {
+    const std::string run = usage("run");
+    for (const char* option : {"--stack FILE.stk", "--stack-text TEXT", "--dialog", "--script FILE", "--host-window ID",
+                               "--plugin FILE.8bf", "--keep-going", "--mode MODE", "--rect L,T,R,B", "--answer LIST",
+                               "--png-level N", "--jpeg-quality N", "--depth 8", "--timings"})
+        EXPECT_NE(run.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+    EXPECT_EQ(run.rfind("usage: filterhost run WHAT [options] IN OUT [IN OUT ...]\n", 0), 0u) << run;
+    EXPECT_NE(usage().find("       filterhost panel --plugin FILE.8bf [--png OUT] \"EFFECT NAME\"\n"), std::string::npos);
+    EXPECT_NE(usage().find("       filterhost effects [--plugin FILE.8bf]\n"), std::string::npos);
+    EXPECT_EQ(usage("apply"), "");
 }
 
 struct BadCommand {
@@ -74,7 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, BadCommandTest,
     ::testing::Values(
         BadCommand{"Nothing", {}, "no command"}, BadCommand{"UnknownCommand", {"apply"}, "unknown command apply"},
-        BadCommand{"NoPlugin", {"run", "a.png", "b.png"}, "--plugin"},
         BadCommand{"NoFiles", {"run", "--plugin", "F"}, "at least one IN OUT pair"},
         BadCommand{
             "OddFiles", {"run", "--plugin", "F", "a.png", "b.png", "c.png"}, "c.png: an input without an output"},
@@ -105,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"AboutWithoutPlugin", {"about", "--png", "a.png"}, "about needs --plugin"},
         BadCommand{"HelpOnNothing", {"help", "apply"}, "no command apply"},
         BadCommand{"ListWithoutFolder", {"list"}, "list needs a folder"},
-        BadCommand{"ListTwoFolders", {"list", "a", "b"}, "one folder"}),
+        BadCommand{"ListTwoFolders", {"list", "a", "b"}, "one folder"},
+        BadCommand{"PanelWithoutName", {"panel", "--plugin", "F"}, "give exactly one effect name"},
+        BadCommand{"PanelTwoNames", {"panel", "--plugin", "F", "A", "B"}, "give exactly one effect name"},
+        BadCommand{"PanelWithoutPlugin", {"panel", "A"}, "panel needs --plugin FILE.8bf"},
+        BadCommand{"EffectsOperand", {"effects", "x"}, "effects takes no x"},
+        BadCommand{"EffectsUnknownOption", {"effects", "--png", "x"}, "unknown option --png"},
+        BadCommand{"EffectsMissingValue", {"effects", "--plugin"}, "--plugin needs a value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Answers, PolicyAnswersInOrderThenDefaults) {

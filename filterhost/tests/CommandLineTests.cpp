@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "ImageFixtures.h"
@@ -376,7 +378,7 @@ TEST_F(CommandLineTest, TheAboutBoxIsDrawnAndClosedByAClick) {
 TEST_F(CommandLineTest, HelpAndVersion) {
     ProcessResult help = filterhost({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("usage: filterhost run --plugin FILE.8bf"), std::string::npos);
+    EXPECT_NE(help.out.find("usage: filterhost run WHAT [options] IN OUT [IN OUT ...]"), std::string::npos);
     EXPECT_NE(help.out.find("exit status:"), std::string::npos);
     // Each command's own help, asked for anywhere among its arguments.
     const std::pair<std::vector<std::string>, const char*> commands[] = {
@@ -392,6 +394,11 @@ TEST_F(CommandLineTest, HelpAndVersion) {
         EXPECT_EQ(commandHelp.status, 0) << arguments[0];
         EXPECT_NE(commandHelp.out.find(text), std::string::npos) << commandHelp.out;
     }
+    // The README shows the program's help and run's as they are.
+    std::ifstream readme(KIVO_README);
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("```\n" + help.out + "```\n"), std::string::npos) << help.out;
+    EXPECT_NE(text.find("```\n" + filterhost({"run", "--help"}).out + "```\n"), std::string::npos);
     ProcessResult version = filterhost({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("filterhost ", 0), 0u);

@@ -36,6 +36,41 @@ TEST_F(KivoStackTest, EffectsListsEveryModulesEffectsAsTheReadmeShowsThem) {
     EXPECT_NE(missing.err.find("no such filter"), std::string::npos) << missing.err;
 }
 
+// --plugin with a bare file name is the filter in the working folder, and its
+// modules are beside it there.
+TEST_F(KivoStackTest, ABareFilterNameFindsTheModulesBesideIt) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    ProcessOptions inPluginFolder;
+    inPluginFolder.workingFolder = plugin();
+    const std::string image = input("in.png", patternDocument(200, 12, 3, ColourSpace::RGB, false));
+    ProcessResult result = runFilterhost({"run", "--plugin", "KivoStack.8bf", "--stack-text", "Gaussian Blur,4;", image,
+                                          folder_.path("out.png")},
+                                         inPluginFolder);
+    EXPECT_EQ(result.status, 0) << result.err;
+    ProcessResult listing = runFilterhost({"effects", "--plugin", "KivoStack.8bf"}, inPluginFolder);
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_NE(listing.out.find("Gaussian Blur  [Smoothing.plug]"), std::string::npos) << listing.out;
+}
+
+// A kind or mode letter where a byte setting goes is written as its code.
+TEST_F(KivoStackTest, TypedStacksTakeLettersWhereByteSettingsGo) {
+    if (!hasModule("Simplify.plug")) GTEST_SKIP() << "the module Simplify is not built";
+    const std::string image = input("in.png", patternDocument(200, 40, 3, ColourSpace::RGB, false));
+    ProcessResult codes = run({"--stack-text", "Simplifier One,108,111,109,300,0;", image, folder_.path("codes.png")});
+    ASSERT_EQ(codes.status, 0) << codes.err;
+    ProcessResult letters = run({"--stack-text", "Simplifier One,l,o,m,300,0;", image, folder_.path("letters.png")});
+    ASSERT_EQ(letters.status, 0) << letters.err;
+    EXPECT_EQ(readBytes(folder_.path("letters.png")), readBytes(folder_.path("codes.png")));
+    EXPECT_NE(readText(dataFile()).find("Simplifier One,108,111,109,300,0;"), std::string::npos) << readText(dataFile());
+    // A letter the setting does not take, or a letter where a number goes, is named.
+    for (const char* text : {"Simplifier One,l,x,m,300,0;", "Simplifier One,l,o,m,m,0;"}) {
+        ProcessResult bad = run({"--stack-text", text, image, folder_.path("bad.png")});
+        EXPECT_EQ(bad.status, 2) << text;
+        EXPECT_NE(bad.err.find("is not a number"), std::string::npos) << bad.err;
+    }
+    EXPECT_FALSE(exists(folder_.path("bad.png")));
+}
+
 TEST_F(KivoStackTest, AFreshHostAppliesTheEmptyStackAndWritesTheDataFile) {
     Document document = patternDocument(200, 12, 3, ColourSpace::RGB, false);
     ProcessResult result = run({"--host-window", "11", input("in.png", document), folder_.path("out.png")});

@@ -91,6 +91,7 @@ void execFilterhost(const std::vector<std::string>& arguments, const ProcessOpti
     if (options.unprivileged && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
         _exit(127);
+    if (options.workingFolder && chdir(options.workingFolder->c_str()) != 0) _exit(127);
     signal(SIGINT, SIG_DFL);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(kFilterhost.c_str()));

@@ -58,6 +58,7 @@ struct ProcessOptions {
     std::optional<long> fileSizeLimit;               // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
     std::optional<long> addressSpaceLimit;           // RLIMIT_AS in bytes
     bool unprivileged = false;                       // run as user and group "nobody" when the test runs as root
+    std::optional<std::string> workingFolder;        // where it runs (default: the test's own)
 };
 
 // The user id of "nobody", which unprivileged runs take.

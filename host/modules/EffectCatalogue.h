@@ -27,9 +27,6 @@ struct EffectCatalogue {
 // The libraries that registered at least one effect this run, in load order.
 std::vector<system::LibraryHandle>& moduleList();
 
-inline constexpr const char* kModulesFolderName = "KivoPlgs";
-inline constexpr const char* kModulePattern = "*.plug";
-
 // Fills globals.catalogue from every module file of the modules folder.
 void loadModules(FilterGlobals& globals);
 void loadModule(FilterGlobals& globals, const std::string& folder, const std::string& fileName);

@@ -38,6 +38,8 @@ TEST(FileSearch, MatchesRegularFilesByPatternAndReportsAMissingFolder) {
 
 TEST(Library, FolderOfPathAndMissingLibrary) {
     EXPECT_EQ(system::folderOf("/a/b/KivoStack.8bf"), "/a/b");
+    EXPECT_EQ(system::folderOf("/KivoStack.8bf"), "/");
+    EXPECT_EQ(system::folderOf("KivoStack.8bf"), ".");
     EXPECT_EQ(system::loadLibrary("/nonexistent/x.plug"), nullptr);
     EXPECT_FALSE(system::lastLoadError().empty());
 }

@@ -1,9 +1,11 @@
 #include "cli/Arguments.h"
 
 #include <charconv>
+#include <functional>
 #include <limits>
 
 #include "document/Document.h"
+#include "kivo/system/Library.h"
 #include "services/Answers.h"
 
 namespace kivo::filterhost {
@@ -14,7 +16,6 @@ using hostkit::kMaxPixels;
 using hostkit::kMaxSide;
 using hostkit::parseAnswers;
 
-
 namespace {
 
 const char* const kExitStatuses =
@@ -23,110 +24,6 @@ const char* const kExitStatuses =
     "or not a filter; 5 output not written; 6 the filter answered an error, or Ctrl-C;\n"
     "7 done, but the filter left buffers allocated; 8 cancelled in the dialog; 9 a script step\n"
     "failed.\n";
-
-std::string runUsage() {
-    return std::string() +
-           "usage: filterhost run --plugin FILE.8bf WHAT [options] IN OUT [IN OUT ...]\n"
-           "\n"
-           "Runs the filter once for every IN OUT pair, all in one process, as an image editor's\n"
-           "repeated filter does. IN is a PNG, JPEG or TIFF file; OUT is written in the format of\n"
-           "its extension (.png .jpg .jpeg .tif .tiff), through a temporary file, so a failed run\n"
-           "leaves no OUT. Images of more than " +
-           std::to_string(kMaxSide) + " pixels a side or " + std::to_string(kMaxPixels) +
-           " pixels in all are\nrefused; the filter refuses images of 160 columns or fewer.\n"
-           "\n"
-           "WHAT the filter applies (one of them):\n"
-           "  --stack FILE.stk    the Stack of a Stack file, loaded in the filter's dialog for every\n"
-           "                      pair (Load Stack, then OK), with no window shown\n"
-           "  --stack-text TEXT   a Stack typed out, e.g. \"Gaussian Blur,4;Unsharp Mask,2,10,4;\"\n"
-           "  --dialog            the filter's dialog in a window on the first IN; the pairs after\n"
-           "                      it repeat the Stack applied there\n"
-           "  --script FILE       the filter's dialog driven by the steps of FILE, with no window\n"
-           "                      shown, for every pair (the language is in the README)\n"
-           "  --host-window ID    the host's window identifier, which keys the filter's data file:\n"
-           "                      the same ID as an earlier process repeats the Stack that process\n"
-           "                      applied last (default: a new one for every process)\n"
-           "\n"
-           "options:\n"
-           "  --plugin FILE       the filter plug-in\n"
-           "  --keep-going        run the pairs after one that fails; exit with the worst status\n"
-           "  --mode MODE         the image mode declared for the document: rgb cmyk lab hsl hsb\n"
-           "                      grey multichannel duotone (default: rgb for colour and grey\n"
-           "                      files, cmyk for CMYK files, lab for Lab TIFF); grey and duotone\n"
-           "                      keep a grey file grey, where it is otherwise read as RGB\n"
-           "  --rect L,T,R,B      the area to filter (default: the whole image)\n"
-           "  --answer LIST       answers to the filter's message boxes, in order, comma-separated:\n"
-           "                      ok cancel yes no default (then: each box's default button)\n"
-           "  --png-level N       PNG compression level 0-9 (default 1)\n"
-           "  --jpeg-quality N    JPEG quality 1-100 (default 90)\n"
-           "  --depth 8           round 16-bit samples to 8 bits (without it they are refused)\n"
-           "  --keep-orientation  keep a photo's stored layout and orientation tag (without it a\n"
-           "                      photo is turned upright as viewers show it, orientation 1)\n"
-           "  --timings           print the time spent reading, filtering and writing\n"
-           "\n" +
-           kExitStatuses;
-}
-
-const char* const kListUsage =
-    "usage: filterhost list DIR\n"
-    "\n"
-    "Prints the filters (*.8bf) of DIR from their property lists: category, name, file and\n"
-    "the image modes each supports. Exit status 4 when DIR cannot be searched, or when one of\n"
-    "its files cannot be loaded or is not a filter (the others are listed).\n";
-
-const char* const kAboutUsage =
-    "usage: filterhost about --plugin FILE.8bf [--png OUT]\n"
-    "\n"
-    "Asks the filter for its about box: a window when there is a display (closed by a click),\n"
-    "else drawn without one. --png OUT writes the box into the PNG file OUT.\n";
-
-const char* const kEffectsUsage =
-    "usage: filterhost effects [--plugin FILE.8bf]\n"
-    "\n"
-    "Lists every effect of the modules beside FILE.8bf (default: the filter the build lays\n"
-    "out beside this program, ../plugin/KivoStack.8bf) from the descriptions in the modules'\n"
-    "resources, without making an effect: its name and module, each parameter in settings\n"
-    "order with its codec, default, meaning and range, and its settings text at its defaults\n"
-    "(for an 800 x 600 filter area where a default is a share of it).\n";
-
-const char* const kPanelUsage =
-    "usage: filterhost panel --plugin FILE.8bf \"EFFECT NAME\" [--png OUT]\n"
-    "\n"
-    "Shows one effect's panel, made from the modules beside FILE.8bf, in a window; with\n"
-    "--png (or without a display) draws it into the PNG file OUT. The name is matched without\n"
-    "regard to case; an unknown one is exit status 2 with the list of names.\n";
-
-}  // namespace
-
-std::string usage(const std::string& topic) {
-    if (topic == "run") return runUsage();
-    if (topic == "list") return kListUsage;
-    if (topic == "about") return kAboutUsage;
-    if (topic == "panel") return kPanelUsage;
-    if (topic == "effects") return kEffectsUsage;
-    if (!topic.empty()) return "";
-    return std::string() +
-           "usage: filterhost run --plugin FILE.8bf WHAT [options] IN OUT [IN OUT ...]\n"
-           "       filterhost list DIR\n"
-           "       filterhost about --plugin FILE.8bf [--png OUT]\n"
-           "       filterhost panel --plugin FILE.8bf \"EFFECT NAME\" [--png OUT]\n"
-           "       filterhost effects [--plugin FILE.8bf]\n"
-           "       filterhost --help | COMMAND --help | --version\n"
-           "\n"
-           "run     runs the filter on image files, applying a Stack file (--stack), a Stack typed\n"
-           "        out (--stack-text), the Stack built in its dialog (--dialog) or by a script\n"
-           "        (--script)\n"
-           "list    lists the filters of a folder\n"
-           "about   shows the filter's about box\n"
-           "panel   shows one effect's panel\n"
-           "effects lists the effects of the modules with their default settings\n"
-           "\n"
-           "'filterhost COMMAND --help' tells more of each.\n"
-           "\n" +
-           kExitStatuses;
-}
-
-namespace {
 
 template <typename Number>
 std::optional<Number> parseNumber(const std::string& text, Number low, Number high) {
@@ -154,167 +51,299 @@ std::optional<Rect16> parseRect(const std::string& text) {
     return rect;
 }
 
-class ArgumentReader {
+// An option whose value is a whole number from low to high; refusal says what to give.
+cli::Option numberOption(const std::string& name, std::string help, int low, int high, const std::string& refusal,
+                         int& into) {
+    return {name, "N", std::move(help), [=, &into](const std::string& text) {
+                auto value = parseNumber<int>(text, low, high);
+                if (!value) throw UsageError(name + " " + text + ": " + refusal);
+                into = *value;
+            }};
+}
+
+cli::Option textOption(std::string name, std::string value, std::string help, std::optional<std::string>& into,
+                       cli::Synopsis synopsis = cli::Synopsis::none) {
+    return {std::move(name), std::move(value), std::move(help), [&into](const std::string& text) { into = text; },
+            synopsis};
+}
+
+cli::Option pluginOption(std::string& into, cli::Synopsis synopsis, std::string help) {
+    return {"--plugin", "FILE.8bf", std::move(help), [&into](const std::string& path) { into = path; }, synopsis};
+}
+
+cli::Option flag(std::string name, std::string help, bool& into) {
+    return {std::move(name), "", std::move(help), [&into](const std::string&) { into = true; }};
+}
+
+const char* const kBuiltFilterHelp = "(default: the filter the build lays out beside this program, "
+                                     "../plugin/KivoStack.8bf)";
+
+cli::Command runDeclaration(RunCommand& command, std::vector<std::string>& files) {
+    cli::OptionGroup what{"WHAT the filter applies (one of them)", "WHAT", {}};
+    what.options = {
+        textOption("--stack", "FILE.stk",
+                   "the Stack of a Stack file, loaded in the filter's dialog for every pair (Load Stack, then OK), "
+                   "with no window shown",
+                   command.stackFile),
+        textOption("--stack-text", "TEXT",
+                   "a Stack typed out, e.g. \"Gaussian Blur,4;Unsharp Mask,2,10,4;\"; a kind or mode setting "
+                   "may be given by its letter (\"Simplifier One,l,m,m,300,0;\")",
+                   command.stackText),
+        flag("--dialog",
+             "the filter's dialog in a window on the first IN; the pairs after it repeat the Stack applied there",
+             command.dialog),
+        textOption("--script", "FILE",
+                   "the filter's dialog driven by the steps of FILE, with no window shown, for every pair (the "
+                   "language is in the README)",
+                   command.script),
+        {"--host-window", "ID",
+         "the host's window identifier, which keys the filter's data file: the same ID as an earlier process "
+         "repeats the Stack that process applied last (default: a new one for every process)",
+         [&command](const std::string& text) {
+             command.hostWindow = parseNumber<intptr_t>(text, 1, std::numeric_limits<intptr_t>::max());
+             if (!command.hostWindow) throw UsageError("--host-window " + text + ": give a positive decimal number");
+         }},
+    };
+    cli::OptionGroup options{"options", "", {}};
+    options.options = {
+        pluginOption(command.plugin, cli::Synopsis::none, std::string("the filter plug-in ") + kBuiltFilterHelp),
+        flag("--keep-going", "run the pairs after one that fails; exit with the worst status", command.keepGoing),
+        {"--mode", "MODE",
+         "the image mode declared for the document: rgb cmyk lab hsl hsb grey multichannel duotone (default: rgb "
+         "for colour and grey files, cmyk for CMYK files, lab for Lab TIFF); grey and duotone keep a grey file "
+         "grey, where it is otherwise read as RGB",
+         [&command](const std::string& name) {
+             command.mode = imageModeByName(name);
+             if (!command.mode)
+                 throw UsageError("--mode " + name +
+                                  ": not an image mode (rgb cmyk lab hsl hsb grey multichannel duotone)");
+             command.read.keepGrey = *command.mode == kModeGreyScale || *command.mode == kModeDuotone;
+         }},
+        {"--rect", "L,T,R,B", "the area to filter (default: the whole image)",
+         [&command](const std::string& text) {
+             command.rect = parseRect(text);
+             if (!command.rect)
+                 throw UsageError("--rect " + text +
+                                  ": give left,top,right,bottom with left < right and top < bottom, "
+                                  "each from 0 to 32767");
+         }},
+        {"--answer", "LIST",
+         "answers to the filter's message boxes, in order, comma-separated: ok cancel yes no default (then: each "
+         "box's default button)",
+         [&command](const std::string& text) {
+             std::string bad;
+             auto answers = parseAnswers(text, &bad);
+             if (!answers) throw UsageError("--answer: \"" + bad + "\" is none of ok, cancel, yes, no, default");
+             command.answers = *answers;
+         }},
+        numberOption("--png-level", "PNG compression level 0-9 (default 1)", 0, 9, "give a level from 0 to 9",
+                     command.write.pngLevel),
+        numberOption("--jpeg-quality", "JPEG quality 1-100 (default 90)", 1, 100, "give a quality from 1 to 100",
+                     command.write.jpegQuality),
+        {"--depth", "8", "round 16-bit samples to 8 bits (without it they are refused)",
+         [&command](const std::string& text) {
+             if (text != "8") throw UsageError("--depth " + text + ": the only depth is 8");
+             command.read.reduceToEightBits = true;
+         }},
+        flag("--keep-orientation",
+             "keep a photo's stored layout and orientation tag (without it a photo is turned upright as viewers "
+             "show it, orientation 1)",
+             command.read.keepOrientation),
+        flag("--timings", "print the time spent reading, filtering and writing", command.timings),
+    };
+    cli::Command declaration;
+    declaration.name = "run";
+    declaration.summary =
+        "runs the filter on image files, applying a Stack file (--stack), a Stack typed out (--stack-text), the "
+        "Stack built in its dialog (--dialog) or by a script (--script)";
+    declaration.description =
+        "Runs the filter once for every IN OUT pair, all in one process, as an image editor's\n"
+        "repeated filter does. IN is a PNG, JPEG or TIFF file; OUT is written in the format of\n"
+        "its extension (" + formatExtensions() + "), through a temporary file, so a failed run\n"
+        "leaves no OUT. Images of more than " + std::to_string(kMaxSide) + " pixels a side or " +
+        std::to_string(kMaxPixels) + " pixels in all are\nrefused; the filter refuses images of 160 columns or fewer.\n";
+    declaration.groups = {std::move(what), std::move(options)};
+    declaration.operands = "IN OUT [IN OUT ...]";
+    declaration.operand = [&files](const std::string& file) { files.push_back(file); };
+    declaration.finish = [&command, &files] {
+        if (files.empty()) throw UsageError("run needs at least one IN OUT pair");
+        if (files.size() % 2 != 0) throw UsageError(files.back() + ": an input without an output; give IN OUT pairs");
+        for (size_t i = 0; i < files.size(); i += 2) {
+            if (!formatForPath(files[i + 1]))
+                throw UsageError(files[i + 1] + ": unknown output format; name it " + formatExtensions());
+            command.files.emplace_back(files[i], files[i + 1]);
+        }
+        const int sources = int{command.dialog} + int{command.script.has_value()} +
+                            int{command.stackFile.has_value()} + int{command.stackText.has_value()};
+        if (sources > 1) throw UsageError("give only one of --stack, --stack-text, --dialog and --script");
+        if (sources == 0 && !command.hostWindow)
+            throw UsageError("nothing to apply: give --stack FILE.stk, --stack-text TEXT, --dialog or --script FILE");
+    };
+    declaration.epilogue = kExitStatuses;
+    return declaration;
+}
+
+cli::Command listDeclaration(ListCommand& command, bool& folderGiven) {
+    return {.name = "list",
+            .summary = "lists the filters of a folder",
+            .description =
+                "Prints the filters (*.8bf) of DIR from their property lists: category, name, file and\n"
+                "the image modes each supports. Exit status 4 when DIR cannot be searched, or when one of\n"
+                "its files cannot be loaded or is not a filter (the others are listed).\n",
+            .operands = "DIR",
+            .operand =
+                [&](const std::string& folder) {
+                    if (folderGiven) throw UsageError("list takes one folder");
+                    command.folder = folder;
+                    folderGiven = true;
+                },
+            .finish =
+                [&] {
+                    if (!folderGiven) throw UsageError("list needs a folder");
+                }};
+}
+
+// The options of a command that shows a window of the filter: --plugin, and --png.
+cli::OptionGroup pluginAndPicture(std::string& plugin, std::optional<std::string>& png, std::string pngHelp) {
+    return {"options",
+            "",
+            {pluginOption(plugin, cli::Synopsis::required, "the filter plug-in"),
+             textOption("--png", "OUT", std::move(pngHelp), png, cli::Synopsis::optional)}};
+}
+
+cli::Command aboutDeclaration(AboutCommand& command) {
+    return {.name = "about",
+            .summary = "shows the filter's about box",
+            .description =
+                "Asks the filter for its about box: a window when there is a display (closed by a click),\n"
+                "else drawn without one.\n",
+            .groups = {pluginAndPicture(command.plugin, command.png, "writes the box into the PNG file OUT")}};
+}
+
+cli::Command panelDeclaration(PanelCommand& command) {
+    auto oneName = [&command](const std::string& name) {
+        if (!command.effect.empty() || name.empty()) throw UsageError("give exactly one effect name");
+        command.effect = name;
+    };
+    return {.name = "panel",
+            .summary = "shows one effect's panel",
+            .description =
+                "Shows one effect's panel, made from the modules beside FILE.8bf, in a window; with\n"
+                "--png (or without a display) draws it into the PNG file OUT. The name is matched without\n"
+                "regard to case; an unknown one is exit status 2 with the list of names.\n",
+            .groups = {pluginAndPicture(command.plugin, command.png, "draws the panel into the PNG file OUT")},
+            .operands = "\"EFFECT NAME\"",
+            .operand = oneName,
+            .finish =
+                [&command] {
+                    if (command.effect.empty()) throw UsageError("give exactly one effect name");
+                }};
+}
+
+cli::Command effectsDeclaration(EffectsCommand& command) {
+    return {.name = "effects",
+            .summary = "lists the effects of the modules with their default settings",
+            .description =
+                "Lists every effect of the modules beside FILE.8bf from the descriptions in the modules'\n"
+                "resources, without making an effect: its name and module, each parameter in settings\n"
+                "order with its codec, default, meaning and range, and its settings text at its defaults\n"
+                "(for an 800 x 600 filter area where a default is a share of it).\n",
+            .groups = {{"options",
+                        "",
+                        {pluginOption(command.plugin, cli::Synopsis::optional,
+                                      std::string("the filter whose modules are listed ") + kBuiltFilterHelp)}}}};
+}
+
+// Every command's declaration, each bound to a command value of its own.
+class Declarations {
 public:
-    explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
-    bool done() const { return next_ >= arguments_.size(); }
-    const std::string& take() { return arguments_[next_++]; }
-    // The value of an option given as "--name VALUE" or "--name=VALUE".
-    std::string value(const std::string& option, const std::optional<std::string>& inlineValue) {
-        if (inlineValue) return *inlineValue;
-        if (done()) throw UsageError(option + " needs a value");
-        return take();
+    Declarations() {
+        add(runDeclaration(run_, runFiles_), [this] { return Command(run_); });
+        add(listDeclaration(list_, listFolderGiven_), [this] { return Command(list_); });
+        add(aboutDeclaration(about_), [this] { return Command(about_); });
+        add(panelDeclaration(panel_), [this] { return Command(panel_); });
+        add(effectsDeclaration(effects_), [this] { return Command(effects_); });
+    }
+    Declarations(const Declarations&) = delete;
+    Declarations& operator=(const Declarations&) = delete;
+
+    const cli::Command* find(const std::string& name) const {
+        for (const Entry& entry : entries_)
+            if (entry.declaration.name == name) return &entry.declaration;
+        return nullptr;
+    }
+    // The command parsed by the declaration of that name.
+    Command parsed(const std::string& name) const {
+        for (const Entry& entry : entries_)
+            if (entry.declaration.name == name) return entry.parsed();
+        throw UsageError("unknown command " + name);
+    }
+    std::string names() const {
+        std::string text;
+        for (const Entry& entry : entries_) text += (text.empty() ? "" : ", ") + entry.declaration.name;
+        return text;
+    }
+    // The program's help: every synopsis, then every summary.
+    std::string programUsage() const {
+        std::string text = "usage: ";
+        for (const Entry& entry : entries_) text += cli::synopsis(entry.declaration) + "\n       ";
+        text += "filterhost --help | COMMAND --help | --version\n\n";
+        for (const Entry& entry : entries_) text += cli::summaryLine(entry.declaration);
+        return text + "\n'filterhost COMMAND --help' tells more of each.\n\n" + kExitStatuses;
     }
 
 private:
-    const std::vector<std::string>& arguments_;
-    size_t next_ = 0;
+    struct Entry {
+        cli::Command declaration;
+        std::function<Command()> parsed;
+    };
+    void add(cli::Command declaration, std::function<Command()> parsed) {
+        entries_.push_back({std::move(declaration), std::move(parsed)});
+    }
+
+    RunCommand run_;
+    std::vector<std::string> runFiles_;
+    ListCommand list_;
+    bool listFolderGiven_ = false;
+    AboutCommand about_;
+    PanelCommand panel_;
+    EffectsCommand effects_;
+    std::vector<Entry> entries_;
 };
-
-RunCommand parseRun(ArgumentReader& reader) {
-    RunCommand command;
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    while (!reader.done()) {
-        std::string argument = reader.take();
-        if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
-            files.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const std::string typed = argument;
-        std::optional<std::string> inlineValue;
-        if (size_t equals = argument.find('='); equals != std::string::npos) {
-            inlineValue = argument.substr(equals + 1);
-            argument.resize(equals);
-        }
-        auto flag = [&] {
-            if (inlineValue) throw UsageError(argument + " takes no value");
-        };
-        if (argument == "--plugin") {
-            command.plugin = reader.value(argument, inlineValue);
-        } else if (argument == "--mode") {
-            std::string name = reader.value(argument, inlineValue);
-            command.mode = imageModeByName(name);
-            if (!command.mode)
-                throw UsageError("--mode " + name +
-                                 ": not an image mode (rgb cmyk lab hsl hsb grey multichannel duotone)");
-            command.read.keepGrey = *command.mode == kModeGreyScale || *command.mode == kModeDuotone;
-        } else if (argument == "--rect") {
-            std::string text = reader.value(argument, inlineValue);
-            command.rect = parseRect(text);
-            if (!command.rect)
-                throw UsageError("--rect " + text +
-                                 ": give left,top,right,bottom with left < right and top < bottom, "
-                                 "each from 0 to 32767");
-        } else if (argument == "--host-window") {
-            std::string text = reader.value(argument, inlineValue);
-            command.hostWindow = parseNumber<intptr_t>(text, 1, std::numeric_limits<intptr_t>::max());
-            if (!command.hostWindow) throw UsageError("--host-window " + text + ": give a positive decimal number");
-        } else if (argument == "--answer") {
-            std::string text = reader.value(argument, inlineValue);
-            std::string bad;
-            auto answers = parseAnswers(text, &bad);
-            if (!answers) throw UsageError("--answer: \"" + bad + "\" is none of ok, cancel, yes, no, default");
-            command.answers = *answers;
-        } else if (argument == "--png-level") {
-            std::string text = reader.value(argument, inlineValue);
-            auto level = parseNumber<int>(text, 0, 9);
-            if (!level) throw UsageError("--png-level " + text + ": give a level from 0 to 9");
-            command.write.pngLevel = *level;
-        } else if (argument == "--jpeg-quality") {
-            std::string text = reader.value(argument, inlineValue);
-            auto quality = parseNumber<int>(text, 1, 100);
-            if (!quality) throw UsageError("--jpeg-quality " + text + ": give a quality from 1 to 100");
-            command.write.jpegQuality = *quality;
-        } else if (argument == "--depth") {
-            std::string text = reader.value(argument, inlineValue);
-            if (text != "8") throw UsageError("--depth " + text + ": the only depth is 8");
-            command.read.reduceToEightBits = true;
-        } else if (argument == "--keep-orientation") {
-            flag();
-            command.read.keepOrientation = true;
-        } else if (argument == "--dialog") {
-            flag();
-            command.dialog = true;
-        } else if (argument == "--script") {
-            command.script = reader.value(argument, inlineValue);
-        } else if (argument == "--stack") {
-            command.stackFile = reader.value(argument, inlineValue);
-        } else if (argument == "--stack-text") {
-            command.stackText = reader.value(argument, inlineValue);
-        } else if (argument == "--keep-going") {
-            flag();
-            command.keepGoing = true;
-        } else if (argument == "--timings") {
-            flag();
-            command.timings = true;
-        } else {
-            throw UsageError("unknown option " + typed);
-        }
-    }
-    if (command.plugin.empty()) throw UsageError("run needs --plugin FILE.8bf");
-    if (files.empty()) throw UsageError("run needs at least one IN OUT pair");
-    if (files.size() % 2 != 0) throw UsageError(files.back() + ": an input without an output; give IN OUT pairs");
-    for (size_t i = 0; i < files.size(); i += 2) {
-        if (!formatForPath(files[i + 1]))
-            throw UsageError(files[i + 1] + ": unknown output format; name it " + formatExtensions());
-        command.files.emplace_back(files[i], files[i + 1]);
-    }
-    const int sources = int{command.dialog} + int{command.script.has_value()} + int{command.stackFile.has_value()} +
-                        int{command.stackText.has_value()};
-    if (sources > 1) throw UsageError("give only one of --stack, --stack-text, --dialog and --script");
-    if (sources == 0 && !command.hostWindow)
-        throw UsageError("nothing to apply: give --stack FILE.stk, --stack-text TEXT, --dialog or --script FILE");
-    return command;
-}
-
-AboutCommand parseAbout(ArgumentReader& reader) {
-    AboutCommand command;
-    while (!reader.done()) {
-        const std::string argument = reader.take();
-        if (argument == "--plugin")
-            command.plugin = reader.value(argument, std::nullopt);
-        else if (argument == "--png")
-            command.png = reader.value(argument, std::nullopt);
-        else if (argument.compare(0, 2, "--") == 0)
-            throw UsageError("unknown option " + argument);
-        else
-            throw UsageError("about takes no " + argument + "; give --plugin FILE.8bf [--png OUT]");
-    }
-    if (command.plugin.empty()) throw UsageError("about needs --plugin FILE.8bf");
-    return command;
-}
 
 bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 }  // namespace
 
+std::string builtFilter() {
+    return system::folderOf(system::moduleFileName(reinterpret_cast<const void*>(&builtFilter))) +
+           "/../plugin/KivoStack.8bf";
+}
+
+std::string usage(const std::string& topic) {
+    const Declarations declarations;
+    if (topic.empty()) return declarations.programUsage();
+    const cli::Command* command = declarations.find(topic);
+    return command ? cli::help(*command) : std::string();
+}
+
 Command parseArguments(const std::vector<std::string>& arguments) {
-    ArgumentReader reader(arguments);
-    if (reader.done()) throw UsageError("no command given");
-    std::string command = reader.take();
-    if (isHelp(command) || command == "help") {
-        HelpCommand help{false, reader.done() ? "" : reader.take()};
-        if (usage(help.topic).empty()) throw UsageError("no command " + help.topic + " (run, list, about, panel, effects)");
+    if (arguments.empty()) throw UsageError("no command given");
+    const std::string& name = arguments.front();
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    Declarations declarations;
+    if (isHelp(name) || name == "help") {
+        HelpCommand help{false, rest.empty() ? "" : rest.front()};
+        if (!help.topic.empty() && !declarations.find(help.topic))
+            throw UsageError("no command " + help.topic + " (" + declarations.names() + ")");
         return help;
     }
-    if (command == "--version") return HelpCommand{true, ""};
-    if (!usage(command).empty())
-        for (const std::string& argument : arguments)
-            if (isHelp(argument)) return HelpCommand{false, command};
-    if (command == "run") return parseRun(reader);
-    if (command == "about") return parseAbout(reader);
-    if (command == "list") {
-        if (reader.done()) throw UsageError("list needs a folder");
-        ListCommand list{reader.take()};
-        if (!reader.done()) throw UsageError("list takes one folder");
-        return list;
-    }
-    throw UsageError("unknown command " + command);
+    if (name == "--version") return HelpCommand{true, ""};
+    const cli::Command* command = declarations.find(name);
+    if (!command) throw UsageError("unknown command " + name);
+    if (cli::asksForHelp(rest)) return HelpCommand{false, name};
+    cli::parse(*command, rest);
+    return declarations.parsed(name);
 }
 
 }  // namespace kivo::filterhost

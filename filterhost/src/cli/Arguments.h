@@ -3,20 +3,19 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "images/ImageFile.h"
 #include "kivo/pluginapi/PluginApi.h"
 
 namespace kivo::filterhost {
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+// The filter the build lays out beside this program: ../plugin/KivoStack.8bf.
+std::string builtFilter();
 
 // --help of the program or of one command (topic), or --version.
 struct HelpCommand {
@@ -25,7 +24,7 @@ struct HelpCommand {
 };
 
 struct RunCommand {
-    std::string plugin;
+    std::string plugin = builtFilter();
     std::vector<std::pair<std::string, std::string>> files;  // IN, OUT
     std::optional<int16_t> mode;
     std::optional<Rect16> rect;
@@ -52,13 +51,23 @@ struct ListCommand {
     std::string folder;
 };
 
-using Command = std::variant<HelpCommand, RunCommand, ListCommand, AboutCommand>;
+struct PanelCommand {
+    std::string plugin;
+    std::string effect;
+    std::optional<std::string> png;
+};
+
+struct EffectsCommand {
+    std::string plugin = builtFilter();
+};
+
+using Command = std::variant<HelpCommand, RunCommand, ListCommand, AboutCommand, PanelCommand, EffectsCommand>;
 
 // Parses the arguments after the program name; throws UsageError.
 Command parseArguments(const std::vector<std::string>& arguments);
 
 // The program's usage, or that of one command ("run", "list", "about",
-// "panel"); empty for a topic that is none of them.
+// "panel", "effects"); empty for a topic that is none of them.
 std::string usage(const std::string& topic = "");
 
 }  // namespace kivo::filterhost

@@ -3,27 +3,26 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <exception>
+#include <filesystem>
 
 #include "cli/ExitStatus.h"
 #include "cli/Say.h"
 #include "desktop/Interactive.h"
 #include "desktop/Pictures.h"
 #include "document/Document.h"
+#include "effects/EffectList.h"
 #include "kivo/ui/Automation.h"
+#include "modules/ModuleCatalogue.h"
 #include "run/FilterResult.h"
 #include "run/FilterRun.h"
 #include "run/Plugin.h"
-
-#ifndef KIVO_VERSION
-#define KIVO_VERSION "unknown"
-#endif
 
 namespace kivo::filterhost {
 
 using hostkit::Document;
 using hostkit::FilterLibrary;
 using hostkit::FilterListing;
+using hostkit::ModuleCatalogue;
 using hostkit::PluginError;
 using hostkit::enableInteractiveView;
 using hostkit::imageModeName;
@@ -96,28 +95,20 @@ int showAboutBox(const AboutCommand& command) {
     return kExitSuccess;
 }
 
-int filterhostMain(int argc, char** argv) {
-    try {
-        Command command = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
-        if (auto* help = std::get_if<HelpCommand>(&command)) {
-            if (help->version) {
-                std::printf("filterhost %s\n", KIVO_VERSION);
-                return kExitSuccess;
-            }
-            std::fputs(usage(help->topic).c_str(), stdout);
-            return kExitSuccess;
-        }
-        if (auto* run = std::get_if<RunCommand>(&command)) return runFilters(*run);
-        if (auto* about = std::get_if<AboutCommand>(&command)) return showAboutBox(*about);
-        return listFilterFolder(std::get<ListCommand>(command));
-    } catch (const UsageError& error) {
-        say(error.what());
-        std::fputs("run 'filterhost --help' for the usage\n", stderr);
-        return kExitBadArguments;
-    } catch (const std::exception& error) {
-        say(std::string("internal error: ") + error.what());
-        return kExitInternalError;
+int listModuleEffects(const EffectsCommand& command) {
+    if (!std::filesystem::is_regular_file(command.plugin)) {
+        say(command.plugin + ": no such filter");
+        return kExitPluginError;
     }
+    const ModuleCatalogue catalogue(command.plugin);
+    if (!catalogue.searched()) {
+        say("cannot search the modules folder " + catalogue.folder());
+        return kExitPluginError;
+    }
+    std::vector<std::string> problems = catalogue.problems();
+    std::fputs(listEffects(catalogue, problems).c_str(), stdout);
+    for (const std::string& problem : problems) say(problem + " (not listed)");
+    return problems.empty() ? kExitSuccess : kExitPluginError;
 }
 
 }  // namespace kivo::filterhost

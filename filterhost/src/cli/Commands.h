@@ -14,11 +14,10 @@ using hostkit::FilterLibrary;
 int runFilters(const RunCommand& command);
 int listFilterFolder(const ListCommand& command);
 int showAboutBox(const AboutCommand& command);
+int listModuleEffects(const EffectsCommand& command);
 
 // Loads the filter library at path into library; false after saying why it cannot.
 bool loadFilterLibrary(const std::string& path, std::optional<FilterLibrary>& library);
 
-// The whole program: parses argv, runs the command, answers the exit status.
-int filterhostMain(int argc, char** argv);
 
 }  // namespace kivo::filterhost

@@ -2,31 +2,33 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "cli/Arguments.h"
-#include "cli/ExitStatus.h"
-#include "cli/Say.h"
 #include "kivo/resources/DescriptionCheck.h"
 #include "kivo/resources/Resources.h"
-#include "kivo/system/FileSearch.h"
-#include "kivo/system/Library.h"
 
 namespace kivo::filterhost {
 
 namespace {
 
-constexpr const char* kModulesFolder = "KivoPlgs";
-
-std::string defaultFilter() {
-    return system::folderOf(system::moduleFileName(reinterpret_cast<const void*>(&effectListMain))) +
-           "/../plugin/KivoStack.8bf";
-}
-
 std::string boundText(int32_t value) {
     return value == resources::kFilterAreaBound ? "filter area" : std::to_string(value);
+}
+
+// A letter of a byte setting with the code the settings text stores: "l (108)".
+std::string letterWithCode(char letter) {
+    return std::string(1, letter) + " (" + std::to_string(static_cast<unsigned char>(letter)) + ")";
+}
+
+// The letters' meanings ("l=kept, s=...") with each letter's code.
+std::string lettersText(const std::string& letters) {
+    std::string text;
+    for (size_t i = 0; i < letters.size(); ++i) {
+        const bool letterStarts = i + 1 < letters.size() && letters[i + 1] == '=' && (i == 0 || letters[i - 1] == ' ');
+        text += letterStarts ? letterWithCode(letters[i]) : std::string(1, letters[i]);
+    }
+    return text;
 }
 
 std::string defaultText(const ParameterDescription& parameter) {
@@ -35,14 +37,14 @@ std::string defaultText(const ParameterDescription& parameter) {
         std::snprintf(share, sizeof share, "%g", parameter.defaultShare);
         return share + std::string(" x filter area");
     }
-    if (parameter.letters) return std::string(1, static_cast<char>(parameter.defaultValue));
+    if (parameter.letters) return letterWithCode(static_cast<char>(parameter.defaultValue));
     return std::to_string(parameter.defaultValue);
 }
 
 // name, codec, default, meaning, then its letters or its bounds and slider.
 std::string parameterLine(const ParameterDescription& parameter) {
     std::string range =
-        parameter.letters ? parameter.letters : boundText(parameter.lower) + " ... " + boundText(parameter.upper);
+        parameter.letters ? lettersText(parameter.letters) : boundText(parameter.lower) + " ... " + boundText(parameter.upper);
     if (parameter.control == ParameterControl::slider) {
         const bool logarithmic =
             parameter.mapping == SliderMapping::area || parameter.mapping == SliderMapping::areaPair;
@@ -63,60 +65,15 @@ std::string effectText(const EffectDescription& effect, const std::string& modul
 
 }  // namespace
 
-std::string listEffects(const std::string& folder, std::vector<std::string>& problems) {
-    auto files = system::findFiles(folder, "*.plug");
-    if (!files) throw std::runtime_error("cannot search the modules folder " + folder);
-    std::sort(files->begin(), files->end());
+std::string listEffects(const hostkit::ModuleCatalogue& catalogue, std::vector<std::string>& problems) {
     std::string text;
-    for (const std::string& file : *files) {
-        system::LibraryHandle library = system::loadLibrary(folder + "/" + file);
-        if (!library) {
-            problems.push_back(file + ": " + system::lastLoadError());
-            continue;
-        }
-        const resources::EffectDescriptions descriptions = resources::effectDescriptions(library);
-        for (const EffectDescription* effect : descriptions.sound) text += effectText(*effect, file);
-        for (const resources::DamagedDescription& damaged : descriptions.damaged)
-            problems.push_back(file + ": a damaged description: " + damaged.problem);
-        if (!descriptions.tableProblem.empty())
-            problems.push_back(file + ": " + descriptions.tableProblem);
-        else if (descriptions.sound.empty() && descriptions.damaged.empty())
-            problems.push_back(file + ": describes no effect");
-        system::releaseLibrary(library);
+    for (const hostkit::CatalogueModule& module : catalogue.modules()) {
+        const resources::EffectDescriptions descriptions = resources::effectDescriptions(module.library);
+        for (const EffectDescription* effect : descriptions.sound) text += effectText(*effect, module.file);
+        if (descriptions.sound.empty() && descriptions.damaged.empty())
+            problems.push_back(module.file + ": describes no effect");
     }
     return text;
-}
-
-int effectListMain(int argc, char** argv) {
-    std::string plugin;
-    for (int i = 2; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(usage(kEffectsCommand).c_str(), stdout);
-            return kExitSuccess;
-        }
-        if (argument == "--plugin" && i + 1 < argc) {
-            plugin = argv[++i];
-            continue;
-        }
-        say(argument == "--plugin" ? "--plugin needs a value" : "unknown option " + argument);
-        std::fputs(usage(kEffectsCommand).c_str(), stderr);
-        return kExitBadArguments;
-    }
-    if (plugin.empty()) plugin = defaultFilter();
-    if (!std::filesystem::is_regular_file(plugin)) {
-        say(plugin + ": no such filter");
-        return kExitPluginError;
-    }
-    std::vector<std::string> problems;
-    try {
-        std::fputs(listEffects(system::folderOf(plugin) + "/" + kModulesFolder, problems).c_str(), stdout);
-    } catch (const std::runtime_error& error) {
-        say(error.what());
-        return kExitPluginError;
-    }
-    for (const std::string& problem : problems) say(problem + " (not listed)");
-    return problems.empty() ? kExitSuccess : kExitPluginError;
 }
 
 }  // namespace kivo::filterhost

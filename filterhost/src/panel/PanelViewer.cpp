@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/Arguments.h"
 #include "cli/ExitStatus.h"
+#include "cli/Say.h"
+#include "desktop/Interactive.h"
 #include "desktop/Pictures.h"
 #include "modules/ModuleCatalogue.h"
 #include "kivo/framework/Effect.h"
@@ -37,45 +38,6 @@ constexpr int16_t kMargin = 4;
 constexpr uintptr_t kScreenshotTimer = 1;
 constexpr uint32_t kScreenshotDelay = 500;
 
-void say(const std::string& message) { std::fprintf(stderr, "filterhost panel: %s\n", message.c_str()); }
-
-struct PanelRequest {
-    std::string plugin;
-    std::string effect;
-    std::optional<std::string> png;
-    bool help = false;
-};
-
-// The request, or nothing after saying what is wrong with the arguments.
-std::optional<PanelRequest> parseRequest(int argc, char** argv) {
-    PanelRequest request;
-    std::vector<std::string> names;
-    for (int i = 2; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            request.help = true;
-            return request;
-        }
-        if (argument == "--plugin" || argument == "--png") {
-            if (i + 1 == argc) {
-                say(argument + " needs a value");
-                return std::nullopt;
-            }
-            (argument == "--plugin" ? request.plugin : request.png.emplace()) = argv[++i];
-        } else if (argument.compare(0, 2, "--") == 0) {
-            say("unknown option " + argument);
-            return std::nullopt;
-        } else {
-            names.push_back(argument);
-        }
-    }
-    if (request.plugin.empty() || names.size() != 1) {
-        say(request.plugin.empty() ? "--plugin FILE.8bf is needed" : "give exactly one effect name");
-        return std::nullopt;
-    }
-    request.effect = names.front();
-    return request;
-}
 
 // An effect made by its module's factory, destroyed before the catalogue
 // releases the module.
@@ -144,28 +106,19 @@ intptr_t viewerProcedure(ui::WindowHandle window, uint32_t message, ui::WParam w
 
 }  // namespace
 
-int panelViewerMain(int argc, char** argv) {
-    std::optional<PanelRequest> request = parseRequest(argc, argv);
-    if (request && request->help) {
-        std::fputs(usage("panel").c_str(), stdout);
-        return kExitSuccess;
-    }
-    if (!request) {
-        std::fputs(usage("panel").c_str(), stderr);
-        return kExitBadArguments;
-    }
-    if (!std::filesystem::is_regular_file(request->plugin)) {
-        say(request->plugin + ": no such filter");
+int showPanel(const std::string& plugin, const std::string& effectName, const std::optional<std::string>& png) {
+    if (!std::filesystem::is_regular_file(plugin)) {
+        say(plugin + ": no such filter");
         return kExitPluginError;
     }
-    ModuleCatalogue catalogue(request->plugin);
+    ModuleCatalogue catalogue(plugin);
     if (!catalogue.searched()) {
         say("cannot search the modules folder " + catalogue.folder());
         return kExitPluginError;
     }
-    const CatalogueEffect* entry = catalogue.findIgnoringCase(request->effect);
+    const CatalogueEffect* entry = catalogue.findIgnoringCase(effectName);
     if (!entry) {
-        say("no module in " + catalogue.folder() + " registers \"" + request->effect + "\"; the effects are: " +
+        say("no module in " + catalogue.folder() + " registers \"" + effectName + "\"; the effects are: " +
             catalogue.names());
         return kExitBadArguments;
     }
@@ -182,8 +135,8 @@ int panelViewerMain(int argc, char** argv) {
         return kExitPluginError;
     }
 
-    const bool display = ui::gtk::enableGtkView(&argc, &argv);
-    if (!display && !request->png) {
+    const bool display = hostkit::enableInteractiveView();
+    if (!display && !png) {
         say("no display: give --png OUT to draw the panel into a file");
         return kExitBadArguments;
     }
@@ -198,17 +151,17 @@ int panelViewerMain(int argc, char** argv) {
                                            0,
                                            0,
                                            nullptr};
-    Viewer viewer{effect.get(), panelTemplate, request->png};
+    Viewer viewer{effect.get(), panelTemplate, png};
     if (display) {
         ui::dialogBoxIndirect(viewerTemplate, nullptr, viewerProcedure, reinterpret_cast<ui::LParam>(&viewer));
     } else {
         ui::WindowHandle dialog =
             ui::createDialogIndirect(viewerTemplate, nullptr, viewerProcedure, reinterpret_cast<ui::LParam>(&viewer));
-        viewer.written = writeWindowPicture(dialog, *request->png);
+        viewer.written = writeWindowPicture(dialog, *png);
         ui::destroyWindow(dialog);
     }
-    if (request->png && !viewer.written) {
-        say(*request->png + ": the picture could not be written");
+    if (png && !viewer.written) {
+        say(*png + ": the picture could not be written");
         return kExitOutputError;
     }
     return kExitSuccess;

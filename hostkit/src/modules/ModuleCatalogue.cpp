@@ -10,9 +10,6 @@ namespace kivo::hostkit {
 
 namespace {
 
-constexpr const char* kModulesFolder = "KivoPlgs";
-constexpr const char* kModulePattern = "*.plug";
-
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -44,10 +41,11 @@ std::string loadProblem(const std::string& path) {
 }  // namespace
 
 ModuleCatalogue::ModuleCatalogue(const std::string& pluginPath)
-    : folder_(system::folderOf(pluginPath) + "/" + kModulesFolder) {
+    : folder_(system::folderOf(pluginPath) + "/" + kModulesFolderName) {
     auto files = system::findFiles(folder_, kModulePattern);
     searched_ = files.has_value();
     if (!files) return;
+    std::sort(files->begin(), files->end());
     for (const std::string& file : *files) {
         system::LibraryHandle library = system::loadLibrary(folder_ + "/" + file);
         auto addPlugins = reinterpret_cast<AddPluginsProc>(system::findExport(library, kAddPluginsExport));
@@ -63,7 +61,7 @@ ModuleCatalogue::ModuleCatalogue(const std::string& pluginPath)
             system::releaseLibrary(library);
             continue;
         }
-        libraries_.push_back(library);
+        modules_.push_back({file, library});
         for (const PluginEntry& entry : *list) {
             if (const std::string* damage = descriptions.damage(entry.name))
                 problems_.push_back(file + ": a damaged description: " + *damage);
@@ -74,7 +72,17 @@ ModuleCatalogue::ModuleCatalogue(const std::string& pluginPath)
 }
 
 ModuleCatalogue::~ModuleCatalogue() {
-    for (system::LibraryHandle library : libraries_) system::releaseLibrary(library);
+    for (const CatalogueModule& module : modules_) system::releaseLibrary(module.library);
+}
+
+const EffectDescription* ModuleCatalogue::description(const std::string& name) const {
+    const CatalogueEffect* effect = find(name);
+    if (!effect) return nullptr;
+    for (const CatalogueModule& module : modules_)
+        if (module.library == effect->library)
+            for (const EffectDescription* described : descriptions(module))
+                if (described->name && described->name == name) return described;
+    return nullptr;
 }
 
 const CatalogueEffect* ModuleCatalogue::find(const std::string& name) const {

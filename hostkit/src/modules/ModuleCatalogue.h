@@ -1,7 +1,8 @@
-// The effects of the modules beside a filter, as the filter finds them: the
-// modules folder "KivoPlgs" beside the filter's library, every "*.plug" file
-// in it, and each one's PluginList. The modules stay loaded while the
-// catalogue lives, so that its factories can be called.
+// The modules beside a filter and their effects, as the filter finds them:
+// the modules folder beside the filter's library, every module file in it (by
+// name), and each one's PluginList. The modules stay loaded while the
+// catalogue lives, so that its factories and resources can be used. The
+// host's one loader of modules: its checks, listings and panels use it.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "kivo/framework/Effect.h"
+#include "kivo/resources/Resources.h"
 #include "kivo/system/Library.h"
 
 namespace kivo::hostkit {
@@ -17,6 +19,11 @@ struct CatalogueEffect {
     std::string name;
     std::string module;  // the module's file name
     EffectFactory factory = nullptr;
+    system::LibraryHandle library = nullptr;
+};
+
+struct CatalogueModule {
+    std::string file;  // the module's file name
     system::LibraryHandle library = nullptr;
 };
 
@@ -30,9 +37,14 @@ public:
     ModuleCatalogue& operator=(const ModuleCatalogue&) = delete;
 
     const std::string& folder() const { return folder_; }
+    // The modules that registered effects, by file name, and their effects.
+    const std::vector<CatalogueModule>& modules() const { return modules_; }
     const std::vector<CatalogueEffect>& effects() const { return effects_; }
     const std::vector<std::string>& problems() const { return problems_; }
     bool searched() const { return searched_; }
+
+    // The description of the effect of exactly that name, or null.
+    const EffectDescription* description(const std::string& name) const;
 
     // The effect of exactly that name, or of that name in another case.
     const CatalogueEffect* find(const std::string& name) const;
@@ -46,7 +58,7 @@ public:
 private:
     std::string folder_;
     bool searched_ = false;
-    std::vector<system::LibraryHandle> libraries_;
+    std::vector<CatalogueModule> modules_;
     std::vector<CatalogueEffect> effects_;
     std::vector<std::string> problems_;
 };

@@ -1,5 +1,6 @@
 #include "modules/StackCheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string_view>
@@ -49,6 +50,13 @@ std::string_view withoutTrailingSpace(const std::string& text) {
     return std::string_view(text).substr(0, stacktext::lengthBeforeTrailingSpace(text));
 }
 
+// Whether letters ("l=kept, s=...") has an entry for letter.
+bool takesLetter(const std::string& letters, char letter) {
+    for (size_t i = 0; i + 1 < letters.size(); ++i)
+        if (letters[i] == letter && letters[i + 1] == '=' && (i == 0 || letters[i - 1] == ' ')) return true;
+    return false;
+}
+
 }  // namespace
 
 std::vector<StackEntry> splitStackText(const std::string& text) {
@@ -96,6 +104,32 @@ std::optional<std::string> whyStackIsBad(const std::string& text, const EffectNa
 
 std::optional<std::string> whyStackIsBad(const std::string& text, const ModuleCatalogue& catalogue) {
     return whyStackIsBad(text, effectNamesOf(catalogue));
+}
+
+std::string withLetterCodes(const std::string& text, const ModuleCatalogue& catalogue) {
+    std::string result;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find(';', at), text.size());
+        const std::string entry = text.substr(at, end - at);
+        at = end + 1;
+        const size_t comma = entry.find(',');
+        const EffectDescription* effect =
+            comma == std::string::npos ? nullptr : catalogue.description(entry.substr(0, comma));
+        result += entry.substr(0, comma == std::string::npos ? entry.size() : comma);
+        for (size_t from = comma, index = 0; effect && from != std::string::npos; ++index) {
+            const size_t next = entry.find(',', from + 1);
+            std::string setting = entry.substr(from + 1, next == std::string::npos ? next : next - from - 1);
+            const ParameterDescription* parameter = index < effect->parameterCount ? &effect->parameters[index] : nullptr;
+            if (parameter && parameter->codec == ParameterCodec::byte && parameter->letters && setting.size() == 1 &&
+                takesLetter(parameter->letters, setting[0]))
+                setting = std::to_string(static_cast<unsigned char>(setting[0]));
+            result += "," + setting;
+            from = next;
+        }
+        if (!effect && comma != std::string::npos) result += entry.substr(comma);
+        if (end < text.size()) result += ';';
+    }
+    return result;
 }
 
 std::optional<StackFile> readStackFile(const std::string& path, std::string* why) {

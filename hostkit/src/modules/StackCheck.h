@@ -37,6 +37,13 @@ EffectNames effectNamesOf(const ModuleCatalogue& catalogue);
 std::optional<std::string> whyStackIsBad(const std::string& text, const EffectNames& names);
 std::optional<std::string> whyStackIsBad(const std::string& text, const ModuleCatalogue& catalogue);
 
+// The Stack text with every letter given where a byte setting of letters
+// goes ("Simplifier One,l,m,m,300,0;") written as the letter's code, as the
+// effect stores it ("Simplifier One,108,109,109,300,0;"). Everything else,
+// unknown effects and letters the setting does not take among it, stays as
+// it is, for whyStackIsBad to name.
+std::string withLetterCodes(const std::string& text, const ModuleCatalogue& catalogue);
+
 // A Stack file: its count, ":" and the Stack text.
 struct StackFile {
     unsigned long count = 0;

@@ -89,7 +89,8 @@ PlanOrProblem planStackFile(const std::string& path, const std::string& name, co
                             name, pluginPath);
 }
 
-PlanOrProblem planStackText(const std::string& text, const std::string& name, const std::string& pluginPath) {
+PlanOrProblem planStackText(const std::string& typedText, const std::string& name, const std::string& pluginPath) {
+    const std::string text = withLetterCodes(typedText, ModuleCatalogue(pluginPath));
     auto typed = std::make_unique<TypedStackFile>(text);
     if (!typed->written())
         return PlanProblem{PlanProblem::Kind::Internal, "the Stack could not be written to a temporary file"};

@@ -70,7 +70,8 @@ struct PlanProblem {
 
 // A Stack file, or a Stack text, checked as the filter would read it
 // against the effects of the modules beside the filter library pluginPath,
-// then the steps that load it in the dialog and press OK.
+// then the steps that load it in the dialog and press OK. A Stack text may
+// give a kind or mode letter where a byte setting goes (withLetterCodes).
 PlanOrProblem planStackFile(const std::string& path, const std::string& name, const std::string& pluginPath);
 PlanOrProblem planStackText(const std::string& text, const std::string& name, const std::string& pluginPath);
 

@@ -15,7 +15,7 @@ inline constexpr std::array<ParameterDescription, 3> kUnsharpMaskParameters = {{
     {.name = "contrast", .meaning = "sharpening factor", .codec = ParameterCodec::number, .lower = 1, .upper = 10,
      .defaultValue = 1, .control = ParameterControl::slider, .mapping = SliderMapping::exact,
      .trackbar = kContrastTrackbar, .edit = kContrastEdit, .upDown = kContrastUpDown},
-    {.name = "radius", .meaning = "blur radius", .codec = ParameterCodec::number, .lower = 0, .upper = 10,
+    {.name = "radius", .meaning = "blur radius: the kernel reaches radius / 2 pixels each side, so radii step by 2", .codec = ParameterCodec::number, .lower = 0, .upper = 10,
      .control = ParameterControl::slider, .mapping = SliderMapping::exact, .trackbar = kRadiusTrackbar,
      .edit = kRadiusEdit, .upDown = kRadiusUpDown},
     {.name = "threshold", .meaning = "smallest difference that is sharpened", .codec = ParameterCodec::number,

@@ -11,10 +11,10 @@ namespace kivo {
 
 // One pair of bounds for both radii.
 inline constexpr std::array<ParameterDescription, 2> kDirectionalBlurParameters = {{
-    {.name = "horizontalRadius", .meaning = "blur radius along rows", .codec = ParameterCodec::number, .lower = 0,
+    {.name = "horizontalRadius", .meaning = "blur radius along rows: the kernel reaches radius / 4 pixels each side, so radii step by 4", .codec = ParameterCodec::number, .lower = 0,
      .upper = 100, .control = ParameterControl::slider, .mapping = SliderMapping::linear, .trackbar = kRadiusTrackbar,
      .edit = kRadiusEdit, .upDown = kRadiusUpDown},
-    {.name = "verticalRadius", .meaning = "blur radius along columns", .codec = ParameterCodec::number, .lower = 0,
+    {.name = "verticalRadius", .meaning = "blur radius along columns: the kernel reaches radius / 4 pixels each side, so radii step by 4", .codec = ParameterCodec::number, .lower = 0,
      .upper = 100, .control = ParameterControl::slider, .mapping = SliderMapping::linear,
      .trackbar = kVerticalTrackbar, .edit = kVerticalEdit, .upDown = kVerticalUpDown},
 }};

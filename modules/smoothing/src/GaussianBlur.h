@@ -8,7 +8,7 @@
 namespace kivo {
 
 inline constexpr auto kGaussianBlurParameters =
-    radiusParameters("blur radius", kRadiusTrackbar, kRadiusEdit, kRadiusUpDown);
+    radiusParameters("blur radius: the kernel reaches radius / 4 pixels each side, so radii step by 4", kRadiusTrackbar, kRadiusEdit, kRadiusUpDown);
 inline constexpr EffectDescription kGaussianBlur = describeEffect("Gaussian Blur", 117, kGaussianBlurParameters);
 
 class GaussianBlur final : public RadiusEffect {

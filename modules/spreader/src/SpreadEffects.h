@@ -10,10 +10,10 @@
 namespace kivo {
 
 inline constexpr auto kSpreadWhiteParameters =
-    radiusParameters("radius of the square whose brightest value each byte takes", kRadiusTrackbar, kRadiusEdit,
+    radiusParameters("radius of the square whose brightest value each byte takes: the square reaches radius / 4 pixels each side, so radii step by 4", kRadiusTrackbar, kRadiusEdit,
                      kRadiusUpDown);
 inline constexpr auto kSpreadBlackParameters =
-    radiusParameters("radius of the square whose darkest value each byte takes", kRadiusTrackbar, kRadiusEdit,
+    radiusParameters("radius of the square whose darkest value each byte takes: the square reaches radius / 4 pixels each side, so radii step by 4", kRadiusTrackbar, kRadiusEdit,
                      kRadiusUpDown);
 inline constexpr EffectDescription kSpreadWhite = describeEffect("Spread White", 117, kSpreadWhiteParameters);
 inline constexpr EffectDescription kSpreadBlack = describeEffect("Spread Black", 118, kSpreadBlackParameters);

@@ -163,3 +163,7 @@ extern "C" {
 typedef int32_t (*AddPluginsProc)(const kivo::PluginList** out);
 }
 inline constexpr const char* kAddPluginsExport = "AddPlugins";
+// Where a filter finds its modules: every file of this pattern in the folder
+// of this name beside the filter's library.
+inline constexpr const char* kModulesFolderName = "KivoPlgs";
+inline constexpr const char* kModulePattern = "*.plug";

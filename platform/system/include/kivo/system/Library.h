@@ -24,7 +24,8 @@ std::string lastLoadError();
 // The full path of the library (or program) that contains address.
 std::string moduleFileName(const void* address);
 
-// The folder part of a path: everything before its last "/".
+// The folder part of a path: everything before its last "/" ("/" for a file
+// at the root, "." for a bare file name).
 std::string folderOf(const std::string& path);
 
 }  // namespace kivo::system

@@ -335,7 +335,7 @@ TEST_F(CommandLineTest, CtrlCCancelsTheRun) {
     kill(child, SIGINT);
     ProcessResult result = waitFilterhost(child, process);
     EXPECT_EQ(result.status, 6);
-    EXPECT_NE(result.err.find("-128 cancelled"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(": interrupted; " + out("out.png") + " is not written"), std::string::npos) << result.err;
     EXPECT_NE(log().find("aborted=1"), std::string::npos);
     EXPECT_TRUE(noOutputs());
 }

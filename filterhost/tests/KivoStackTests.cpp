@@ -52,6 +52,27 @@ TEST_F(KivoStackTest, ABareFilterNameFindsTheModulesBesideIt) {
     EXPECT_NE(listing.out.find("Gaussian Blur  [Smoothing.plug]"), std::string::npos) << listing.out;
 }
 
+// The driven dialog's screen is tall enough for the panels of every effect of
+// a long Stack of the tallest panels.
+TEST_F(KivoStackTest, ALongStackIsLoadedWithEveryPanelShown) {
+    std::string text;
+    for (int i = 0; i < 2; ++i)
+        for (const char* name : {"Simplifier Three", "Simplifier HSV", "Radial Simplifier", "Highlights Colour"})
+            text += name + std::string(";");
+    const std::string image = input("in.png", patternDocument(200, 40, 3, ColourSpace::RGB, false));
+    const std::string stackFile = folder_.path("long.stk");
+    const std::string stackFileText = "8:" + text;
+    writeBytes(stackFile, std::vector<uint8_t>(stackFileText.begin(), stackFileText.end()));
+    for (const std::vector<std::string>& what :
+         {std::vector<std::string>{"--stack-text", text}, std::vector<std::string>{"--stack", stackFile}}) {
+        std::vector<std::string> arguments = what;
+        arguments.insert(arguments.end(), {image, folder_.path("out.png")});
+        ProcessResult result = run(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err.find("Cannot View Entire Stack"), std::string::npos) << result.err;
+    }
+}
+
 // A kind or mode letter where a byte setting goes is written as its code.
 TEST_F(KivoStackTest, TypedStacksTakeLettersWhereByteSettingsGo) {
     if (!hasModule("Simplify.plug")) GTEST_SKIP() << "the module Simplify is not built";
@@ -112,9 +133,9 @@ TEST_P(RefusedImageTest, GivesTheFiltersResultAndNoOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Images, RefusedImageTest,
     ::testing::Values(Refused{"GreyScale", 300, 1, ColourSpace::Grey, "-30101 unsupported image mode", "", {"--mode", "grey"}},
-                      Refused{"HundredSixtyColumns", 160, 3, ColourSpace::RGB, "-128 cancelled", kTooSmall, {}},
+                      Refused{"HundredSixtyColumns", 160, 3, ColourSpace::RGB, "the filter refused the image", kTooSmall, {}},
                       // Refused before its dialog opens: no cancel in the dialog.
-                      Refused{"HundredSixtyColumnsForAStack", 160, 3, ColourSpace::RGB, "-128 cancelled", kTooSmall,
+                      Refused{"HundredSixtyColumnsForAStack", 160, 3, ColourSpace::RGB, "the filter refused the image", kTooSmall,
                               {"--stack-text", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 

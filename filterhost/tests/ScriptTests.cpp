@@ -40,6 +40,9 @@ TEST_P(GoodLineTest, Parses) {
     EXPECT_EQ(step.number, c.number);
     EXPECT_EQ(step.second, c.second);
     EXPECT_EQ(step.item.byText ? step.item.text : step.text, c.word);
+    if (step.action == Action::drag) {
+        EXPECT_EQ(step.to.index, 3);
+    }
     // The step as messages quote it reads back as the same step.
     EXPECT_EQ(step.source.find('#'), std::string::npos) << step.source;
     auto again = script::parseScript(step.source);
@@ -63,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"combo 1034 2", Action::combo, 0, 1034, 2, 0, ""},
                       GoodLine{"select 1072 \"Gaussian Blur\"", Action::select, 0, 1072, 0, 0, "Gaussian Blur"},
                       GoodLine{"double-click 1073 1", Action::doubleClick, 0, 1073, 0, 0, ""},
-                      GoodLine{"drag 1073 1 3", Action::drag, 0, 1073, 1, 3, ""},
+                      GoodLine{"drag 1073 \"Gaussian Blur\" 3", Action::drag, 0, 1073, 0, 0, "Gaussian Blur"},
                       GoodLine{"move 40 -2", Action::move, 0, 0, 40, -2, ""},
                       GoodLine{"key esc", Action::key, 0, 0, 0, 0, ""},
                       GoodLine{"key shift-tab", Action::key, 0, 0, 0, 0, ""},
@@ -106,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"BadKey", "key space\n", 1, "is none of esc, enter, tab"},
                       BadScript{"BadExpect", "expect colour 5\n", 1, "give text, caption, menu, list or box"},
                       BadScript{"NegativeWait", "wait -1\n", 1, "outside 0.."},
-                      BadScript{"BadPng", "png screen a.png\n", 1, "none of window, preview"}),
+                      BadScript{"BadPng", "png screen a.png\n", 1, "none of window, preview"},
+                      BadScript{"FarPointer", "press 0 2147483647\n", 1, "y 2147483647 is outside -32767..32767"},
+                      BadScript{"DragWithoutTarget", "drag 1073 one\n", 1, "missing item to drop it on"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Scripts driving the test filter's dialog, "Test Filter".
@@ -197,7 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailingScript{"Cancelled", "key esc\n", 8, "cancelled in the dialog"},
         // Tab takes the focus from OK to Cancel, which Enter then presses.
         FailingScript{"TabThenEnter", "key tab\nkey enter\n", 8, "cancelled in the dialog"},
-        FailingScript{"SyntaxError", "click 1\nclick one\n", 2, "script.txt:2: click: control id \"one\""}),
+        FailingScript{"SyntaxError", "click 1\nclick one\n", 2, "script.txt:2: click: control id \"one\""},
+        FailingScript{"WrongList", "expect list 102 one three\n", 9,
+                      "control 102 lists \"one\" \"two\" \"three\" where \"one\" \"three\" was expected"},
+        FailingScript{"DragAbsentItem", "drag 102 four 0\n", 9, "no item \"four\" in \"one\" \"two\" \"three\""},
+        FailingScript{"Empty", "", 2, "script.txt: nothing to do: the script has no steps"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A filter that applies without its dialog has not applied the script.

@@ -101,6 +101,7 @@ std::optional<Failure> whyNotApplied(const DocumentRun& run, const DialogPlan& p
     case DocumentRun::Ending::DialogNotShown:
         return Failure{GIMP_PDB_EXECUTION_ERROR, "the filter's dialog did not open, so " + plan.name() +
                                                      " could not be applied"};
+    case DocumentRun::Ending::Refused:  // the box it showed says why
     case DocumentRun::Ending::FilterFailed:
         break;
     }

@@ -101,6 +101,10 @@ int planScript(const std::string& path, DialogPlan& plan) {
         say(path + ":" + std::to_string(error->line) + ": " + error->message);
         return kExitBadArguments;
     }
+    if (std::get<script::Script>(parsed).empty()) {
+        say(path + ": nothing to do: the script has no steps");
+        return kExitBadArguments;
+    }
     plan = DialogPlan::driven(std::move(std::get<script::Script>(parsed)), path);
     return kExitSuccess;
 }
@@ -172,9 +176,16 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
         say(input + ": " + bufferLeakText(run.outcome.buffers));
         *leaked = true;
     }
+    if (!run.applied() && interrupted()) {
+        say(input + ": interrupted; " + output + " is not written");
+        return kExitFilterError;
+    }
     switch (run.ending) {
     case DocumentRun::Ending::Applied:
         break;
+    case DocumentRun::Ending::Refused:
+        say(input + ": the filter refused the image; " + output + " is not written");
+        return kExitFilterError;
     case DocumentRun::Ending::StepFailed:
         say(input + ": " + run.why + "; " + output + " is not written");
         return kExitStepFailed;

@@ -1,6 +1,9 @@
 #include "desktop/Interactive.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "kivo/ui/View.h"
 #include "kivo/ui/gtk/GtkView.h"
@@ -36,8 +39,20 @@ CountingView* countingView = nullptr;
 
 }  // namespace
 
+void chooseSettingsBackend() {
+    const char* chosen = std::getenv("GSETTINGS_BACKEND");
+    if (chosen && *chosen) return;
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus && *bus) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    if (runtime && *runtime && std::filesystem::exists(std::string(runtime) + "/bus", ignored)) return;
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+}
+
 bool enableInteractiveView() {
     static const bool enabled = [] {
+        chooseSettingsBackend();
         int argc = 1;
         char name[] = "filterhost";
         char* arguments[] = {name, nullptr};

@@ -5,6 +5,7 @@
 
 #include "desktop/Interactive.h"
 #include "kivo/system/TemporaryFolder.h"
+#include "kivo/ui/Automation.h"
 #include "kivo/ui/SystemMetrics.h"
 #include "modules/ModuleCatalogue.h"
 #include "modules/StackCheck.h"
@@ -55,13 +56,17 @@ DialogPlan DialogPlan::driven(script::Script script, std::string name, bool gene
 
 namespace {
 
-// The screens a driven dialog sees, whatever the machine: one monitor of
-// 1920 x 1080, so that scripts and Stack files lay out the same everywhere.
-ui::ScreenConfiguration fixedScreens() {
+// The screen a driven dialog sees, whatever the machine, so that scripts and
+// Stack files lay out the same everywhere: one monitor 1920 wide, 1080 high
+// for scripts; for the steps that load a Stack as tall as window coordinates
+// go, so that the panels of every effect of any sensible Stack are shown (the
+// dialog grows only as far as its panels need).
+ui::ScreenConfiguration fixedScreen(bool loadsStack) {
+    const int32_t height = loadsStack ? 32767 : 1080;
     ui::ScreenConfiguration screens;
     screens.primaryWidth = 1920;
-    screens.primaryHeight = 1080;
-    screens.virtualScreen = {0, 0, 1920, 1080};
+    screens.primaryHeight = height;
+    screens.virtualScreen = {0, 0, 1920, height};
     return screens;
 }
 
@@ -104,10 +109,11 @@ DocumentRun runDocument(FilterSession& session, DialogPlan& plan, Document& docu
     const bool showDialog = plan.runner_ || (plan.inWindow_ && plan.runs_ == 0);
     ++plan.runs_;
     if (plan.runner_) {
-        ui::setScreenConfiguration(fixedScreens());
+        ui::setScreenConfiguration(fixedScreen(plan.generated_));
         plan.runner_->install();
     }
     const int dialogsBefore = interactiveDialogsRun();
+    const size_t boxesBefore = ui::automation::shownMessageBoxes().size();
     DocumentRun run;
     run.outcome = session.run(document, RunRequest{rect, showDialog, label});
     if (plan.runner_) script::ScriptRunner::uninstall();
@@ -119,8 +125,12 @@ DocumentRun runDocument(FilterSession& session, DialogPlan& plan, Document& docu
                   failure.message;
     } else if (!run.outcome.succeeded()) {
         const bool dialogRan = plan.runner_ ? plan.runner_->drove() : interactiveDialogsRun() > dialogsBefore;
-        const bool cancelled = showDialog && dialogRan && run.outcome.result == kResultCancelled && !interrupted();
-        run.ending = cancelled ? DocumentRun::Ending::Cancelled : DocumentRun::Ending::FilterFailed;
+        const bool cancel = run.outcome.result == kResultCancelled && !interrupted();
+        // A cancel without a dialog, after a box of the filter's own: it said why.
+        const bool refused = cancel && !dialogRan && ui::automation::shownMessageBoxes().size() > boxesBefore;
+        run.ending = cancel && showDialog && dialogRan ? DocumentRun::Ending::Cancelled
+                     : refused                         ? DocumentRun::Ending::Refused
+                                                       : DocumentRun::Ending::FilterFailed;
     } else if (plan.runner_ && !plan.runner_->drove()) {
         // Whatever the filter applied, it was not what the steps were to build.
         run.ending = DocumentRun::Ending::DialogNotShown;

@@ -79,6 +79,7 @@ struct DocumentRun {
     enum class Ending {
         Applied,          // the document holds the result
         Cancelled,        // the user (or the steps) cancelled the dialog
+        Refused,          // the filter refused the document, with a box of its own saying why
         FilterFailed,     // the filter answered an error (outcome.result)
         StepFailed,       // a step of the plan failed (why)
         DialogNotShown,   // the steps were planned, but the filter never opened its dialog

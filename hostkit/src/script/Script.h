@@ -31,8 +31,8 @@ enum class Action {
     combo,        // control, number: item index
     select,       // control, item
     doubleClick,  // control, item
-    drag,         // control, number: from, second: to
-    press,        // number: x, second: y
+    drag,         // control, item: from, to
+    press,        // number: x, second: y (each within kCoordinateLimit)
     move,
     release,
     key,          // key
@@ -47,6 +47,9 @@ enum class Action {
     pngWindow,    // text: path
     pngPreview,   // text: path
 };
+
+// Pointer coordinates go as far as window coordinates do, either way.
+inline constexpr int32_t kCoordinateLimit = 32767;
 
 // A control: by id in the window addressed, or inside the panel-th effect
 // panel (1 is the first) of the dialog.
@@ -71,6 +74,7 @@ struct Step {
     int64_t second = 0;
     std::string text;
     Item item;
+    Item to;  // where a drag drops its item
     ui::automation::Key key{};
     bool cancelled = false;
     std::vector<std::string> items;

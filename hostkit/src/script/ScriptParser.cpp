@@ -63,8 +63,8 @@ Control readControl(Words& words) {
 }
 
 // An index when the word is a number, else the item's text.
-Item readItem(Words& words) {
-    const std::string word = words.take("item");
+Item readItem(Words& words, const char* what = "item") {
+    const std::string word = words.take(what);
     Item item;
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), item.index);
     if (error != std::errc() || end != word.data() + word.size() || item.index < 0) {
@@ -151,12 +151,12 @@ Step readStep(Words& words) {
     } else if (name == "drag") {
         step.action = Action::drag;
         step.control = readControl(words);
-        step.number = words.number("from index", 0);
-        step.second = words.number("to index", 0);
+        step.item = readItem(words, "item to drag");
+        step.to = readItem(words, "item to drop it on");
     } else if (name == "press" || name == "move" || name == "release") {
         step.action = name == "press" ? Action::press : name == "move" ? Action::move : Action::release;
-        step.number = words.number("x");
-        step.second = words.number("y");
+        step.number = words.number("x", -kCoordinateLimit, kCoordinateLimit);
+        step.second = words.number("y", -kCoordinateLimit, kCoordinateLimit);
     } else if (name == "key") {
         step.action = Action::key;
         using ui::automation::Key;

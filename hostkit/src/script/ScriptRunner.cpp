@@ -120,11 +120,11 @@ void ScriptRunner::take(const Step& step) {
                                                          : captionOf(target_);
         return fail(step, "no control " + std::to_string(step.control.id) + " in " + where);
     }
-    auto itemIndex = [&](int32_t& index) {
-        if (!step.item.byText) return (index = step.item.index), true;
+    auto itemIndex = [&](int32_t& index, const Item& item) {
+        if (!item.byText) return (index = item.index), true;
         const std::vector<std::string> items = automation::readState(target).items;
-        auto found = std::find(items.begin(), items.end(), step.item.text);
-        if (found == items.end()) return fail(step, "no item " + quoted(step.item.text) + " in " + listed(items)), false;
+        auto found = std::find(items.begin(), items.end(), item.text);
+        if (found == items.end()) return fail(step, "no item " + quoted(item.text) + " in " + listed(items)), false;
         index = static_cast<int32_t>(found - items.begin());
         return true;
     };
@@ -143,15 +143,18 @@ void ScriptRunner::take(const Step& step) {
     case Action::combo:
         return failUnless(automation::pickComboItem(target, static_cast<int32_t>(step.number)), step, target, name);
     case Action::select:
-        if (itemIndex(index)) failUnless(automation::selectListItem(target, index), step, target, name);
+        if (itemIndex(index, step.item)) failUnless(automation::selectListItem(target, index), step, target, name);
         return;
     case Action::doubleClick:
-        if (itemIndex(index)) failUnless(automation::doubleClickListItem(target, index), step, target, name);
+        if (itemIndex(index, step.item))
+            failUnless(automation::doubleClickListItem(target, index), step, target, name);
         return;
-    case Action::drag:
-        return failUnless(automation::dragListItem(target, static_cast<int32_t>(step.number),
-                                                   static_cast<int32_t>(step.second)),
-                          step, target, name);
+    case Action::drag: {
+        int32_t to = 0;
+        if (itemIndex(index, step.item) && itemIndex(to, step.to))
+            failUnless(automation::dragListItem(target, index, to), step, target, name);
+        return;
+    }
     case Action::press: return failUnless(automation::mousePress(target, point), step, target, name);
     case Action::move: return failUnless(automation::mouseMove(target, point), step, target, name);
     case Action::release: return failUnless(automation::mouseRelease(target, point), step, target, name);
@@ -182,7 +185,9 @@ void ScriptRunner::take(const Step& step) {
     }
     case Action::expectList: {
         const std::vector<std::string> items = automation::readState(target).items;
-        if (items != step.items) fail(step, "control " + std::to_string(step.control.id) + " lists " + listed(items));
+        if (items != step.items)
+            fail(step, "control " + std::to_string(step.control.id) + " lists " + listed(items) + " where " +
+                           listed(step.items) + " was expected");
         return;
     }
     case Action::expectBox: {

@@ -324,6 +324,32 @@ TEST_F(CommandLineTest, AFailedWriteLeavesNoOutputAndTheOldOneUntouched) {
     EXPECT_EQ(outputs_.names(), std::vector<std::string>{"out.png"});
 }
 
+// The outputs are written while the next pair is filtered; a failed write
+// still stops the batch there (the pair after it, filtered meanwhile, is not
+// written and says nothing), or with --keep-going only costs its own output.
+TEST_F(CommandLineTest, AFailedWriteInABatchStopsItAsBeforeTheNextPairWasFiltered) {
+    std::string small = writeInput("small.png", rgb_);
+    std::string large = writeInput("large.png", patternDocument(400, 300, 3, ColourSpace::RGB, false));
+    ProcessOptions options;
+    options.fileSizeLimit = 20000;
+    const std::vector<std::string> pairs = {small, out("a.png"), large, out("b.png"), small, out("c.png")};
+    std::vector<std::string> arguments = {"--png-level", "0", "--timings"};
+    arguments.insert(arguments.end(), pairs.begin(), pairs.end());
+    ProcessResult stopped = runPlugin(arguments, "invert", options);
+    EXPECT_EQ(stopped.status, 5) << stopped.err;
+    EXPECT_EQ(outputs_.names(), std::vector<std::string>{"a.png"});
+    EXPECT_LT(stopped.err.find(small + ": read "), stopped.err.find(out("b.png") + ": ")) << stopped.err;
+    EXPECT_EQ(count(stopped.err, "filterhost: "), 2) << stopped.err;  // a's timings, b's failure
+    arguments.insert(arguments.begin(), "--keep-going");
+    ProcessResult kept = runPlugin(arguments, "invert", options);
+    EXPECT_EQ(kept.status, 5) << kept.err;
+    EXPECT_EQ(outputs_.names(), (std::vector<std::string>{"a.png", "c.png"}));
+    for (const char* name : {"a.png", "c.png"}) {
+        Document written = readImageFile(out(name));
+        for (size_t i = 0; i < rgb_.pixels.size(); ++i) ASSERT_EQ(written.pixels[i], 255 - rgb_.pixels[i]);
+    }
+}
+
 TEST_F(CommandLineTest, CtrlCCancelsTheRun) {
     std::string input = writeInput("in.png", rgb_);
     ScratchFolder process;

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <variant>
 
+#include "cli/BatchFiles.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/Say.h"
@@ -15,6 +17,7 @@
 #include "images/ImageFile.h"
 #include "kivo/system/RegularFile.h"
 #include "progress/Progress.h"
+#include "progress/ProgressWindow.h"
 #include "run/DocumentRun.h"
 #include "run/FilterResult.h"
 #include "run/Plugin.h"
@@ -43,6 +46,7 @@ using hostkit::planStackText;
 using hostkit::resultMeaning;
 using hostkit::runDocument;
 using hostkit::unusedAnswers;
+using hostkit::progressWindowCancelled;
 using hostkit::useProgressWindow;
 using hostkit::wholeImage;
 using hostkit::whyModeDoesNotFit;
@@ -125,53 +129,66 @@ int planDialog(const RunCommand& command, DialogPlan& plan, bool& inWindow) {
     return command.script ? planScript(*command.script, plan) : planStack(command, plan);
 }
 
-// Prepares the document of one pair for its run; an exit status, or success.
-int prepareDocument(const RunCommand& command, const std::string& output, Document& document, Rect16& rect) {
+// Whether the document of one pair can be run as the options ask: success,
+// or an exit status with the reason in *why.
+int checkDocument(const RunCommand& command, const std::string& output, Document& document, Rect16& rect,
+                  std::string* why) {
     if (command.mode) {
         document.imageMode = *command.mode;
-        if (auto why = whyModeDoesNotFit(document.imageMode, document)) {
-            say("--mode " + imageModeName(document.imageMode) + ": " + *why);
+        if (auto misfit = whyModeDoesNotFit(document.imageMode, document)) {
+            *why = "--mode " + imageModeName(document.imageMode) + ": " + *misfit;
             return kExitBadArguments;
         }
     }
     rect = command.rect.value_or(wholeImage(document));
     if (rect.right > document.width || rect.bottom > document.height) {
-        say("--rect " + rectText(rect) + ": outside the image of " + std::to_string(document.width) + " x " +
-            std::to_string(document.height) + " pixels");
+        *why = "--rect " + rectText(rect) + ": outside the image of " + std::to_string(document.width) + " x " +
+               std::to_string(document.height) + " pixels";
         return kExitBadArguments;
     }
-    if (auto why = whyFormatCannotHold(*formatForPath(output), document)) {
-        say(output + ": " + *why);
+    if (auto misfit = whyFormatCannotHold(*formatForPath(output), document)) {
+        *why = output + ": " + *misfit;
         return kExitOutputError;
     }
     return kExitSuccess;
 }
 
-// The options with their warnings said to the user.
-template <typename Options>
-Options warning(Options options) {
-    options.warn = [](const std::string& message) { say("warning: " + message); };
-    return options;
+// A pair dropped unsaid: the batch stopped at the write of the pair before it.
+constexpr int kPairDropped = -1;
+
+// What a reader or writer left out of a file, said in the order of the pairs.
+void sayWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) say("warning: " + warning);
 }
 
-// One pair: read, run, write. Sets *leaked when the run left buffers.
-int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan, size_t pair, bool* leaked) {
+// One pair: its input as read ahead, the run, and its output's write started.
+// Before it says anything it settles the write of the pair before it, which
+// answers false when the batch stops there. Sets *leaked when the run left
+// buffers.
+int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan, size_t pair, ReadInput read,
+            OutputWriter& writer, const std::function<bool()>& settleWrite, bool* leaked) {
     const auto& [input, output] = command.files[pair];
-    Clock::time_point readStart = Clock::now();
-    Document document;
-    try {
-        document = readImageFile(input, warning(command.read));
-    } catch (const ImageError& error) {
-        say(error.what());
+    if (read.error) {
+        if (!settleWrite()) return kPairDropped;
+        sayWarnings(read.warnings);
+        say(*read.error);
         return interrupted() ? kExitFilterError : kExitInputError;  // Ctrl-C stops a long read
     }
-    const double readSeconds = secondsSince(readStart);
+    Document& document = read.document;
     Rect16 rect{};
-    if (int status = prepareDocument(command, output, document, rect); status != kExitSuccess) return status;
+    std::string why;
+    if (int status = checkDocument(command, output, document, rect, &why); status != kExitSuccess) {
+        if (!settleWrite()) return kPairDropped;
+        sayWarnings(read.warnings);
+        say(why);
+        return status;
+    }
 
     Clock::time_point runStart = Clock::now();
     DocumentRun run = runDocument(session, plan, document, rect, input);
     const double runSeconds = secondsSince(runStart);
+    if (!settleWrite()) return kPairDropped;
+    sayWarnings(read.warnings);
     if (run.outcome.buffers.leaked != 0) {
         say(input + ": " + bufferLeakText(run.outcome.buffers));
         *leaked = true;
@@ -179,6 +196,10 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
     if (!run.applied() && interrupted()) {
         say(input + ": interrupted; " + output + " is not written");
         return kExitFilterError;
+    }
+    if (!run.applied() && progressWindowCancelled()) {
+        say(input + ": cancelled in the progress window; " + output + " is not written");
+        return kExitCancelled;
     }
     switch (run.ending) {
     case DocumentRun::Ending::Applied:
@@ -201,19 +222,21 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
             " is not written");
         return kExitStepFailed;
     }
+    writer.start(input, output, std::move(document), command.write, read.seconds, runSeconds);
+    return kExitSuccess;
+}
 
-    Clock::time_point writeStart = Clock::now();
-    try {
-        writeImageFile(output, document, warning(command.write));
-    } catch (const ImageError& error) {
-        say(error.what());
+// Says how the write of a pair ended; answers its status.
+int reportWrite(const RunCommand& command, const OutputWriter::Written& written) {
+    sayWarnings(written.warnings);
+    if (written.error) {
+        say(*written.error);
         return kExitOutputError;
     }
-    if (command.timings) {
+    if (command.timings)
         std::fprintf(stderr, "filterhost: %s: read %.3f s, filter %.3f s, write %.3f s (%d x %d pixels)\n",
-                     input.c_str(), readSeconds, runSeconds, secondsSince(writeStart), document.width,
-                     document.height);
-    }
+                     written.input.c_str(), written.readSeconds, written.runSeconds, written.writeSeconds,
+                     written.width, written.height);
     return kExitSuccess;
 }
 
@@ -231,18 +254,32 @@ int runFilters(const RunCommand& command) {
 
     FilterSession session(library->entry(), command.hostWindow.value_or(newHostWindowId(getpid())));
 
+    std::vector<std::string> inputs;
+    for (const auto& [input, output] : command.files) inputs.push_back(input);
+    InputReader reader(std::move(inputs), command.read);
+    OutputWriter writer;
     int worst = kExitSuccess;
     bool leaked = false;
+    // The pending write's status joins the batch's; false when the batch stops there.
+    auto settleWrite = [&] {
+        std::optional<OutputWriter::Written> written = writer.finish();
+        const int status = written ? reportWrite(command, *written) : kExitSuccess;
+        worst = worseStatus(worst, status);
+        return status == kExitSuccess || command.keepGoing;
+    };
     for (size_t pair = 0; pair < command.files.size(); ++pair) {
         if (interrupted()) {
+            if (!settleWrite()) break;
             say("interrupted: " + command.files[pair].first + " and the pairs after it were not run");
             worst = worseStatus(worst, kExitFilterError);
             break;
         }
-        const int status = runPair(command, session, plan, pair, &leaked);
+        const int status = runPair(command, session, plan, pair, reader.take(pair), writer, settleWrite, &leaked);
+        if (status == kPairDropped) break;
         worst = worseStatus(worst, status);
         if (status != kExitSuccess && !command.keepGoing) break;
     }
+    settleWrite();
     if (size_t unused = unusedAnswers(); unused != 0 && worst == kExitSuccess)
         say(std::to_string(unused) + " of the --answer answers were not needed");
     return worseStatus(worst, leaked ? kExitBufferLeak : kExitSuccess);

@@ -1,14 +1,19 @@
 #include "services/Interrupt.h"
 
+#include <atomic>
 #include <csignal>
+
+#include "progress/ProgressWindow.h"
 
 namespace kivo::hostkit {
 
 namespace {
 
-volatile std::sig_atomic_t interruptFlag = 0;
+// Set by the signal handler, read by the readers of a batch on their threads too.
+std::atomic<bool> interruptFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
 
-void onInterrupt(int) { interruptFlag = 1; }
+void onInterrupt(int) { interruptFlag.store(true); }
 
 }  // namespace
 
@@ -20,9 +25,9 @@ void installInterruptHandler() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-bool interrupted() { return interruptFlag != 0; }
-void setInterrupted(bool value) { interruptFlag = value ? 1 : 0; }
+bool interrupted() { return interruptFlag.load(); }
+void setInterrupted(bool value) { interruptFlag.store(value); }
 
-uint8_t hostAbortProc() { return interrupted() ? 1 : 0; }
+uint8_t hostAbortProc() { return interrupted() || progressWindowCancelled() ? 1 : 0; }
 
 }  // namespace kivo::hostkit

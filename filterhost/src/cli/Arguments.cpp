@@ -22,8 +22,8 @@ const char* const kExitStatuses =
     "exit status: 0 done; 1 internal error; 2 bad arguments (an unknown effect among them);\n"
     "3 an input (image, Stack file or script) missing, unreadable or corrupt; 4 plug-in missing\n"
     "or not a filter; 5 output not written; 6 the filter answered an error, or Ctrl-C;\n"
-    "7 done, but the filter left buffers allocated; 8 cancelled in the dialog; 9 a script step\n"
-    "failed.\n";
+    "7 done, but the filter left buffers allocated; 8 cancelled in the dialog or its progress\n"
+    "window; 9 a script step failed.\n";
 
 template <typename Number>
 std::optional<Number> parseNumber(const std::string& text, Number low, Number high) {

@@ -35,10 +35,12 @@ cancel_with() {
   "$filterhost" run --plugin "$plugin" --host-window 5 --dialog "$photo" "$work/out.png" 2>"$work/err.txt" &
   pid=$!
   trap 'kill "$pid" 2>/dev/null || true' EXIT
-  find_dialog 60
+  # A loaded machine, or the sanitizers, may take long to open the windows.
+  find_dialog 180 || { echo "cancel by $1: the dialog did not open"; exit 1; }
   sleep 1
   xdotool mousemove --window "$dialog" 289 32 click 1  # OK
-  progress=$(timeout 60 xdotool search --sync --onlyvisible --name '^Applying the Stack to ' | head -1)
+  progress=$(timeout 180 xdotool search --sync --onlyvisible --name '^Applying the Stack to ' | head -1) ||
+    { echo "cancel by $1: no progress window"; cat "$work/err.txt"; exit 1; }
   sleep 1
   # The caption fits: the file name shortened in the middle.
   caption=$(xdotool getwindowname "$progress")

@@ -80,7 +80,7 @@ const EffectDescription* ModuleCatalogue::description(const std::string& name) c
     if (!effect) return nullptr;
     for (const CatalogueModule& module : modules_)
         if (module.library == effect->library)
-            for (const EffectDescription* described : descriptions(module))
+            for (const EffectDescription* described : resources::effectDescriptions(module.library).sound)
                 if (described->name && described->name == name) return described;
     return nullptr;
 }

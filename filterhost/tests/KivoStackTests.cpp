@@ -364,6 +364,43 @@ TEST_F(KivoStackTest, StackFileTypedStackAndScriptGiveTheBytesOfTheStackItself) 
     }
 }
 
+// Scripts press the dialog's keys: undo and redo of the Stack, the fit and
+// 100 %, and the before view; the Stack they leave is applied as typed out.
+TEST_F(KivoStackTest, ScriptsPressTheUndoRedoAndViewKeys) {
+    if (!hasModule("Smoothing.plug") || !hasModule("Crispen.plug"))
+        GTEST_SKIP() << "the modules Smoothing and Crispen are not built";
+    const std::string script =
+        "window stack\n"
+        "select 1072 \"Gaussian Blur\"\n"
+        "click 1076\n"
+        "double-click 1072 \"Unsharp Mask\"\n"
+        "key ctrl+z\n"
+        "expect list 1073 \"Gaussian Blur\"\n"
+        "key ctrl+shift+z\n"
+        "expect list 1073 \"Gaussian Blur\" \"Unsharp Mask\"\n"
+        "window main\n"
+        "replace panel 1 1053 6\n"
+        "wait 400\n"
+        "replace panel 1 1053 9\n"
+        "key ctrl+z\n"
+        "expect text panel 1 1053 6\n"
+        "key ctrl+0\n"
+        "expect text 1004 \" 100%\"\n"
+        "key ctrl+1\n"
+        "expect text 1004 \" 100%\"\n"
+        "key-down b\n"
+        "key-up b\n"
+        "click 1\n";
+    writeBytes(folder_.path("keys.txt"), std::vector<uint8_t>(script.begin(), script.end()));
+    const std::string image = input("in.png", patternDocument(200, 40, 3, ColourSpace::RGB, false));
+    ProcessResult result = run({"--script", folder_.path("keys.txt"), image, folder_.path("scripted.png")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(run({"--stack-text", "Gaussian Blur,6;Unsharp Mask,1,0,1;", image, folder_.path("typed.png")}).status, 0);
+    EXPECT_TRUE(readBytes(folder_.path("scripted.png")) == readBytes(folder_.path("typed.png")));
+    const std::string data = readText(dataFile());
+    EXPECT_EQ(data.substr(data.find(":2:")), ":2:Custom:Gaussian Blur,6;Unsharp Mask,1,0,1;") << data;
+}
+
 // A step that fails in the real dialog writes nothing and leaves the data
 // file as the last applied run left it.
 TEST_F(KivoStackTest, AFailingStepWritesNothingAndKeepsTheDataFile) {

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "images/ImageFile.h"
 #include "kivo/ui/MessageBox.h"
+#include "kivo/ui/Messages.h"
 #include "script/ScriptParser.h"
 
 namespace kivo::filterhost::test {
@@ -43,6 +44,10 @@ TEST_P(GoodLineTest, Parses) {
     if (step.action == Action::drag) {
         EXPECT_EQ(step.to.index, 3);
     }
+    if (c.action == Action::chord) {
+        EXPECT_EQ(step.chord.key, uint32_t{'Z'});
+        EXPECT_EQ(step.chord.modifiers, ui::kModifierControl | ui::kModifierShift);
+    }
     // The step as messages quote it reads back as the same step.
     EXPECT_EQ(step.source.find('#'), std::string::npos) << step.source;
     auto again = script::parseScript(step.source);
@@ -70,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"move 40 -2", Action::move, 0, 0, 40, -2, ""},
                       GoodLine{"key esc", Action::key, 0, 0, 0, 0, ""},
                       GoodLine{"key shift-tab", Action::key, 0, 0, 0, 0, ""},
+                      GoodLine{"key ctrl+shift+z", Action::chord, 0, 0, 0, 0, ""},
+                      GoodLine{"key-down b", Action::chordDown, 0, 0, 0, 0, ""},
+                      GoodLine{"key-up b", Action::chordUp, 0, 0, 0, 0, ""},
                       GoodLine{"wait 400", Action::wait, 0, 0, 400, 0, ""},
                       GoodLine{"answer no", Action::answer, 0, 0, ui::kAnswerNo, 0, ""},
                       GoodLine{"file cancel", Action::file, 0, 0, 0, 0, "cancel"},
@@ -107,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"ExtraWord", "click 1 2\n", 1, "unexpected \"2\" at the end"},
                       BadScript{"OpenQuote", "\n\ntype 5 \"abc\n", 3, "not closed"},
                       BadScript{"BadKey", "key space\n", 1, "is none of esc, enter, tab"},
+                      BadScript{"BadChord", "key ctrl+\n", 1, "nor a letter or digit after ctrl+"},
                       BadScript{"BadExpect", "expect colour 5\n", 1, "give text, caption, menu, list or box"},
                       BadScript{"NegativeWait", "wait -1\n", 1, "outside 0.."},
                       BadScript{"BadPng", "png screen a.png\n", 1, "none of window, preview"},

@@ -152,7 +152,7 @@ TEST_F(ParameterControlsTest, EditTextIsClampedToTheBoundsAndWrittenBack) {
         {kAreaEdit, "", 0, ""},                   // cleared: 0, the box left empty
         {kAreaEdit, "-5", 0, "0"},
         {kAreaEdit, "99999999999999999999", 10000, "10000"},  // beyond int32: the upper bound
-        {kAreaEdit, "12abc", 12, "12abc"},
+        {kAreaEdit, "12abc", 12, "12"},          // pasted letters: the digits it begins with
         {kRadiusEdit, "abc", 0, "0"},             // no digits: the lower bound
         {kContrastEdit, "abc", 1, "1"},
         {kContrastEdit, "0", 1, "1"},
@@ -167,6 +167,45 @@ TEST_F(ParameterControlsTest, EditTextIsClampedToTheBoundsAndWrittenBack) {
     }
     EXPECT_EQ(thumb(kRadiusTrackbar), 36);
     EXPECT_EQ(thumb(kContrastTrackbar), 10);
+}
+
+// Typing is refused key by key where the text would stop being a number
+// (a minus only where the lower bound is below 0); a paste is read as the
+// number it begins with, or the lower bound, and the edit shows that value.
+TEST_F(ParameterControlsTest, NumericEditsTakeTypedDigitsOnlyAndPastesGiveTheirLeadingNumber) {
+    struct Case {
+        bool pasted;
+        int32_t lower;
+        const char* text;
+        int32_t stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, 0, "abc", 13, "13"},  // every key refused: the text stays
+        {false, 0, "1x5", 15, "15"},
+        {false, 0, "-5", 5, "5"},
+        {false, -50, "-5", -5, "-5"},
+        {false, -50, "5-", 5, "5"},
+        {false, -50, "--7", -7, "-7"},
+        {true, 0, "abc", 0, "0"},
+        {true, 0, "1x5", 1, "1"},
+        {true, 0, " 7", 7, "7"},
+        {true, 0, "+7", 7, "7"},
+        {true, 0, "9 apples", 9, "9"},
+        {true, -50, "-", 0, "-"},     // a minus on its way to a number
+        {true, -50, "-8kg", -8, "-8"},
+        {true, -50, "abc", -50, "-50"},
+    };
+    for (const Case& c : cases) {
+        FakeEffect effect(10000);
+        effect.radius = 13;
+        effect.controls.numeric[1].lower = c.lower;
+        open(effect);
+        EXPECT_TRUE(c.pasted ? replaceText(control(kRadiusEdit), c.text) : typeText(control(kRadiusEdit), c.text));
+        EXPECT_EQ(effect.radius, c.stored) << c.text;
+        EXPECT_EQ(text(kRadiusEdit), c.shown) << c.text;
+        ui::destroyWindow(panel);
+    }
 }
 
 TEST_F(ParameterControlsTest, TypingAboveTheBoundRewritesTheEditWithTheBound) {

@@ -63,7 +63,11 @@ constexpr uint32_t countOf(const DialogItemTemplate (&)[N]) {
 const MenuItemTemplate kEffectsMenu[] = {{kMenuStackWindow, "Hide The Stack Window"},
                                          {kMenuDisplayMode, "Show Selected Effect Only"}};
 const MenuItemTemplate kOptionsMenu[] = {{kMenuMemoryWarnings, "Hide Memory Warning"}};
-const MenuPopupTemplate kMainMenuPopups[] = {{"Effects", 2, kEffectsMenu}, {"Options", 1, kOptionsMenu}};
+const MenuItemTemplate kEditMenu[] = {{kMenuUndo, "Undo (Ctrl+Z)"}, {kMenuRedo, "Redo (Ctrl+Shift+Z)"}};
+const MenuItemTemplate kViewMenu[] = {{kMenuFitImage, "Fit The Image (Ctrl+0, double-click)"},
+                                      {kMenuActualSize, "Actual Size, 100 % (Ctrl+1, double-click)"}};
+const MenuPopupTemplate kMainMenuPopups[] = {
+    {"Effects", 2, kEffectsMenu}, {"Options", 1, kOptionsMenu}, {"Edit", 2, kEditMenu}, {"View", 2, kViewMenu}};
 
 }  // namespace
 
@@ -78,6 +82,6 @@ const DialogTemplate kStackWindowTemplate = {
 const DialogTemplate kAboutBoxTemplate = {ui::kStylePopup, 0, 0, 214, 137, "", kFontName, kFontSize, 0,
                                           countOf(kAboutBoxItems), kAboutBoxItems};
 
-const MenuTemplate kMainMenuTemplate = {2, kMainMenuPopups};
+const MenuTemplate kMainMenuTemplate = {4, kMainMenuPopups};
 
 }  // namespace kivo::filter

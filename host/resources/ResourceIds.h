@@ -33,6 +33,10 @@ enum MainMenuItem : int32_t {
     kMenuStackWindow = 40001,
     kMenuDisplayMode = 40002,
     kMenuMemoryWarnings = 40003,
+    kMenuUndo = 40004,
+    kMenuRedo = 40005,
+    kMenuFitImage = 40006,
+    kMenuActualSize = 40007,
 };
 
 // Stack window (121).

@@ -1,6 +1,7 @@
 // The main dialog: opening, the preview's refresh, OK through the memory
 // check, Cancel, dragging the picture, zoom and the menu.
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,8 @@ TEST_F(DialogTest, OkKeptOpenByTheMemoryCheckLeavesStackAndPreviewAsTheyWere) {
 TEST_F(DialogTest, CancelEscAndTheCloseBoxLeaveTheImageAndTheDataFile) {
     const std::function<bool(OpenDialog&)> ways[] = {
         [](OpenDialog& dialog) { return auto_::click(dialog.control(ui::kIdCancel)); },
-        [](OpenDialog& dialog) { return auto_::closeWindow(dialog.main); },  // Esc and the close box
+        [](OpenDialog& dialog) { return auto_::closeWindow(dialog.main); },
+        [](OpenDialog& dialog) { return auto_::pressKey(dialog.main, auto_::Key::escape); },
     };
     for (const auto& cancel : ways) {
         writeStack("Gaussian Blur,20;");
@@ -231,6 +233,129 @@ TEST_F(DialogTest, ZoomButtonsStepTheScaleShowItsTextAndRestartTheTimer) {
     });
 }
 
+// The image point under a client point of the preview, in image pixels.
+std::pair<double, double> imagePointAt(const PreviewState& state, ui::Point point) {
+    const Rect16& box = state.previewBox;
+    const Rect16& scaled = state.previewScaled;
+    const int32_t left = scaled.left + (box.left + box.right - scaled.left - scaled.right) / 2;
+    const int32_t top = scaled.top + (box.top + box.bottom - scaled.top - scaled.bottom) / 2;
+    return {(scaled.left + point.x - left) / state.previewScale, (scaled.top + point.y - top) / state.previewScale};
+}
+
+// The wheel steps the zoom ladder as the buttons do, keeping the image point
+// under the pointer (to a preview pixel) until the picture meets its edges.
+TEST_F(DialogTest, TheWheelZoomsOneLadderStepAboutThePointer) {
+    writeStack("");
+    runDialog([&](OpenDialog& dialog) {
+        const PreviewState& preview = host.globals().preview;
+        const ui::Point pointer{60, 80};
+        const double ladderUp[] = {2, 3, 4};
+        for (double scale : ladderUp) {
+            const auto before = imagePointAt(preview, pointer);
+            auto_::advanceClock(100);
+            EXPECT_TRUE(auto_::mouseWheel(dialog.main, pointer, ui::kWheelNotch));
+            EXPECT_EQ(preview.previewScale, scale);
+            const auto after = imagePointAt(preview, pointer);
+            EXPECT_NEAR(after.first, before.first, 1 / scale + 1e-9) << scale;
+            EXPECT_NEAR(after.second, before.second, 1 / scale + 1e-9) << scale;
+            EXPECT_EQ(auto_::pendingTimers().at(0).due, ui::clockNow() + 400);
+        }
+        EXPECT_EQ(dialog.state(kZoomText).text, " 400%");
+        for (int notch = 0; notch < 3; ++notch) EXPECT_TRUE(auto_::mouseWheel(dialog.main, pointer, -ui::kWheelNotch));
+        EXPECT_EQ(preview.previewScale, 1.0);
+        EXPECT_TRUE(auto_::mouseWheel(dialog.main, pointer, -ui::kWheelNotch));
+        EXPECT_EQ(preview.previewScale, 2.0 / 3.0);
+        // Beside the preview the wheel does nothing.
+        EXPECT_TRUE(auto_::mouseWheel(dialog.main, {300, 200}, ui::kWheelNotch));
+        EXPECT_EQ(preview.previewScale, 2.0 / 3.0);
+    });
+}
+
+// Ctrl+0, the View menu and a double-click fit the whole image; Ctrl+1 and a
+// double-click on the fitted picture show it at 100 %.
+TEST_F(DialogTest, FitAndActualSizeByKeysMenuAndDoubleClick) {
+    writeStack("");
+    runDialog([&](OpenDialog& dialog) {
+        const PreviewState& preview = host.globals().preview;
+        const Rect16 opening = preview.previewVisible;
+        const auto wholeImageShown = [&] {
+            const Rect16& v = preview.previewVisible;
+            return v.left == 0 && v.top == 0 && v.right == 400 && v.bottom == 300;
+        };
+        EXPECT_TRUE(auto_::keyDown(dialog.main, '0', ui::kModifierControl));
+        EXPECT_TRUE(wholeImageShown());
+        EXPECT_EQ(preview.previewScale, 233.0 / 400);  // the width limits: 300 × 233 / 400 < 220
+        EXPECT_EQ(preview.previewScaled.right, 233);
+        EXPECT_FALSE(dialog.state(kZoomOutButton).enabled);
+        EXPECT_TRUE(auto_::keyDown(dialog.main, '1', ui::kModifierControl));
+        EXPECT_EQ(preview.previewScale, 1.0);
+        EXPECT_EQ(preview.previewVisible.left, opening.left);
+        EXPECT_EQ(preview.previewVisible.top, opening.top);
+        EXPECT_EQ(dialog.state(kZoomText).text, " 100%");
+        EXPECT_TRUE(auto_::chooseMenuItem(dialog.main, kMenuFitImage));
+        EXPECT_TRUE(wholeImageShown());
+        EXPECT_TRUE(auto_::chooseMenuItem(dialog.main, kMenuActualSize));
+        EXPECT_EQ(preview.previewScale, 1.0);
+
+        // The double-click toggles: fit, then 100 % about the point clicked.
+        const ui::Point point{130, 120};
+        EXPECT_TRUE(auto_::mousePress(dialog.main, point) && auto_::mouseRelease(dialog.main, point));
+        EXPECT_TRUE(auto_::mousePress(dialog.main, point) && auto_::mouseDoubleClick(dialog.main, point));
+        EXPECT_TRUE(auto_::mouseRelease(dialog.main, point));
+        EXPECT_TRUE(wholeImageShown());
+        const auto fitted = imagePointAt(preview, point);
+        EXPECT_TRUE(auto_::mousePress(dialog.main, point) && auto_::mouseDoubleClick(dialog.main, point));
+        EXPECT_TRUE(auto_::mouseRelease(dialog.main, point));
+        EXPECT_EQ(preview.previewScale, 1.0);
+        const auto shown = imagePointAt(preview, point);
+        EXPECT_NEAR(shown.first, fitted.first, 1.0);
+        EXPECT_NEAR(shown.second, fitted.second, 1.0);
+        // Keys the dialog has no use for are not taken.
+        EXPECT_FALSE(auto_::keyDown(dialog.main, 'Q', ui::kModifierControl));
+    });
+}
+
+// Held, B or the right button shows the picture before the Stack; let go,
+// the processed one is back without recomputing, or computed then when a
+// refresh fell due meanwhile.
+TEST_F(DialogTest, TheBeforeViewLastsWhileTheKeyOrTheRightButtonIsHeld) {
+    writeStack("Gaussian Blur,20;");
+    runDialog([&](OpenDialog& dialog) {
+        const std::vector<uint32_t> unprocessed = canvasOf(dialog.main);
+        dialog.refresh();
+        const std::vector<uint32_t> processed = canvasOf(dialog.main);
+        ASSERT_NE(processed, unprocessed);
+        const size_t displays = host.displayed.size();
+        const std::function<bool(bool)> holds[] = {
+            [&](bool down) { return down ? auto_::keyDown(dialog.main, 'B', 0) : auto_::keyUp(dialog.main, 'B', 0); },
+            [&](bool down) {
+                return down ? auto_::mouseRightPress(dialog.main, {100, 100}) : auto_::mouseRightRelease(dialog.main, {100, 100});
+            },
+        };
+        for (const auto& hold : holds) {
+            EXPECT_TRUE(hold(true));
+            EXPECT_EQ(canvasOf(dialog.main), unprocessed);
+            EXPECT_TRUE(hold(true));  // the key's repeat changes nothing
+            EXPECT_EQ(canvasOf(dialog.main), unprocessed);
+            EXPECT_TRUE(auto_::pendingTimers().empty());
+            EXPECT_TRUE(hold(false));
+            EXPECT_EQ(canvasOf(dialog.main), processed);
+        }
+        EXPECT_GT(host.displayed.size(), displays);
+
+        // A setting changed while held is previewed once let go.
+        EXPECT_TRUE(auto_::keyDown(dialog.main, 'B', 0));
+        ASSERT_TRUE(auto_::replaceText(auto_::findPanelControl(dialog.main, 0, 1053), "4"));
+        dialog.refresh();
+        EXPECT_EQ(canvasOf(dialog.main), unprocessed);
+        EXPECT_TRUE(auto_::keyUp(dialog.main, 'B', 0));
+        const std::vector<uint32_t> reprocessed = canvasOf(dialog.main);
+        EXPECT_NE(reprocessed, unprocessed);
+        EXPECT_NE(reprocessed, processed);
+        EXPECT_TRUE(auto_::pendingTimers().empty());
+    });
+}
+
 TEST_F(DialogTest, TheStackWindowMenuItemClosesAndReopensItAndIsRemembered) {
     writeStack(kGaussian);
     runDialog([&](OpenDialog& dialog) {
@@ -252,6 +377,24 @@ TEST_F(DialogTest, TheStackWindowMenuItemClosesAndReopensItAndIsRemembered) {
     runDialog([&](OpenDialog& dialog) {
         EXPECT_EQ(dialog.stackWindow(), nullptr);
         EXPECT_EQ(dialog.menuText(kMenuStackWindow), "Show Tools Menu");
+    });
+}
+
+TEST_F(DialogTest, TheStackWindowsCloseBoxHidesItAsTheMenuDoesAndEscThereIsIgnored) {
+    writeStack(kGaussian);
+    runDialog([&](OpenDialog& dialog) {
+        EXPECT_TRUE(auto_::pressKey(dialog.stackWindow(), auto_::Key::escape));
+        ASSERT_NE(dialog.stackWindow(), nullptr);
+        EXPECT_FALSE(ui::dialogEnded(dialog.main));
+        EXPECT_TRUE(auto_::closeWindow(dialog.stackWindow()));
+        EXPECT_EQ(dialog.stackWindow(), nullptr);
+        EXPECT_FALSE(ui::dialogEnded(dialog.main));
+        EXPECT_EQ(dialog.menuText(kMenuStackWindow), "Show The Stack Window");
+        EXPECT_FALSE(host.globals().stackWindowShown);
+        EXPECT_TRUE(auto_::chooseMenuItem(dialog.main, kMenuStackWindow));
+        ASSERT_NE(dialog.stackWindow(), nullptr);
+        EXPECT_EQ(dialog.menuText(kMenuStackWindow), "Hide The Stack Window");
+        EXPECT_EQ(dialog.currentStack(), std::vector<std::string>{"Gaussian Blur"});
     });
 }
 

@@ -12,8 +12,18 @@
 #include "kivo/framework/Effect.h"
 #include "kivo/ui/Mouse.h"
 #include "kivo/ui/Window.h"
+#include "ui/StackHistory.h"
 
 namespace kivo::filter {
+
+// The before view: the unprocessed picture while a key or the right button
+// is held, with the processed one kept aside.
+struct BeforeView {
+    bool shown = false;
+    bool viewChanged = false;  // zoomed or dragged while shown
+    bool refreshDue = false;   // the refresh timer fell due while shown
+    std::vector<uint8_t> processed;
+};
 
 struct DialogBinding {
     ui::WindowHandle mainDialog = nullptr;
@@ -31,6 +41,8 @@ struct DialogBinding {
     // A drag in Current Stack: the item it started from, and whether it moved.
     int32_t dragFrom = -1;
     bool dragMoved = false;
+    StackHistory history;
+    BeforeView before;
 };
 
 DialogBinding& dialogBinding();

@@ -3,6 +3,9 @@
 // and Cancel.
 #include "ui/MainDialog.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "state/FilterLibrary.h"
 #include "entry/ImagePass.h"
 #include "kivo/system/PhysicalMemory.h"
@@ -21,6 +24,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EffectPanels.h"
 #include "ui/PreviewGeometry.h"
+#include "ui/StackHistory.h"
 #include "ui/StackWindow.h"
 
 namespace kivo::filter {
@@ -32,6 +36,19 @@ constexpr const char* kEmptyStackItem = "---Empty Stack---";
 constexpr int16_t kBufferPadding = 255;
 
 enum DialogEnd : intptr_t { kEndApply = 1, kEndCancel = 2 };
+
+// Held, the key shows the image before the Stack.
+constexpr uint32_t kBeforeKey = 'B';
+struct Shortcut {
+    uint32_t key, modifiers;
+    int32_t command;
+};
+constexpr Shortcut kShortcuts[] = {
+    {'0', ui::kModifierControl, kMenuFitImage},
+    {'1', ui::kModifierControl, kMenuActualSize},
+    {'Z', ui::kModifierControl, kMenuUndo},
+    {'Z', ui::kModifierControl | ui::kModifierShift, kMenuRedo},
+};
 
 PreviewState& previewState() { return dialogGlobals().preview; }
 
@@ -122,12 +139,19 @@ void openMainDialog(ui::WindowHandle dialog) {
     showZoomText();
     restartRefreshTimer(dialog, kRefreshDelay);
     setMainMenuText(kMenuMemoryWarnings, globals.memoryWarnings ? "Hide Memory Warning" : "Show Memory Warning");
+    startStackHistory();
 }
 
 void onRefreshTimer() {
     DialogBinding& binding = dialogBinding();
-    enableOkAndCancel(false);
     ui::killTimer(binding.mainDialog, kRefreshTimer);
+    // The before view stays until it is let go; the preview is computed then.
+    if (binding.before.shown) {
+        binding.before.refreshDue = true;
+        return;
+    }
+    recordStackState();
+    enableOkAndCancel(false);
     resample(previewState(), binding.image, binding.preview);
     runPreview(dialogRecord(), stackEffects(), previewState(), imageExtent(), binding.preview);
     enableOkAndCancel(true);
@@ -135,17 +159,77 @@ void onRefreshTimer() {
     invalidatePreview();
 }
 
-void onZoom(bool in) {
+// A new view of the image: the zoom controls follow, the unprocessed
+// picture is shown at once and the processed one after the refresh delay.
+void showNewView() {
     DialogBinding& binding = dialogBinding();
+    updateZoomButtons();
+    binding.erasePending = true;
+    binding.before.viewChanged = true;
+    showZoomText();
+    showResampledPicture();
+    restartRefreshTimer(binding.mainDialog, kRefreshDelay);
+}
+
+void onZoom(bool in) {
     if (in)
         zoomIn(previewState(), imageExtent());
     else
         zoomOut(previewState(), imageExtent());
-    updateZoomButtons();
-    binding.erasePending = true;
-    showZoomText();
-    showResampledPicture();
-    restartRefreshTimer(binding.mainDialog, kRefreshDelay);
+    showNewView();
+}
+
+void showScale(double scale, std::optional<ui::Point> about) {
+    if (about)
+        scaleAbout(previewState(), imageExtent(), scale, *about);
+    else
+        setScale(previewState(), imageExtent(), scale);
+    showNewView();
+}
+
+// The wheel: one step of the zoom ladder about the pointer.
+void onWheel(int16_t turn, ui::Point point) {
+    if (turn == 0 || !dialogBinding().previewFrame.contains(point)) return;
+    const PreviewState& state = previewState();
+    const double scale = turn > 0 ? scaleAfterZoomIn(state, imageExtent()) : scaleAfterZoomOut(state, imageExtent());
+    if (scale != state.previewScale) showScale(scale, point);
+}
+
+// A double-click on the picture: 100 % about the point when the whole image
+// is fitted, else the fit.
+void onDoubleClick(ui::Point point) {
+    if (!pictureRect(previewState()).contains(point)) return;
+    const double fit = fitScale(previewState(), imageExtent());
+    if (previewState().previewScale == fit)
+        showScale(1.0, point);
+    else
+        showScale(fit, std::nullopt);
+}
+
+// The before view: the unprocessed picture while a key or the right button
+// is held. The processed picture is kept aside and put back when it is let
+// go, unless the view changed meanwhile (its preview is then on its way) or
+// a refresh fell due (it is computed then).
+void showBefore(bool show) {
+    DialogBinding& binding = dialogBinding();
+    BeforeView& before = binding.before;
+    if (show == before.shown) return;
+    before.shown = show;
+    uint8_t* buffer = static_cast<uint8_t*>(binding.preview.data);
+    const size_t size = static_cast<size_t>(binding.preview.rowStride) * (binding.preview.bottom - binding.preview.top);
+    if (show) {
+        before.processed.assign(buffer, buffer + size);
+        before.viewChanged = before.refreshDue = false;
+        showResampledPicture();
+        return;
+    }
+    if (before.refreshDue) {
+        onRefreshTimer();
+    } else if (!before.viewChanged) {
+        std::copy(before.processed.begin(), before.processed.end(), buffer);
+        invalidatePreview();
+    }
+    before.processed.clear();
 }
 
 void onEffectChosen() {
@@ -155,19 +239,6 @@ void onEffectChosen() {
     dropPanel(globals.selectedIndex);
     globals.selectedIndex = chosen;
     showSelectedPanel(chosen);
-}
-
-void toggleStackWindow() {
-    FilterGlobals& globals = dialogGlobals();
-    if (globals.stackWindowShown) {
-        closeStackWindow();
-        setMainMenuText(kMenuStackWindow, "Show The Stack Window");
-        globals.stackWindowShown = false;
-    } else {
-        openStackWindow(dialogBinding().mainDialog);
-        setMainMenuText(kMenuStackWindow, "Hide The Stack Window");
-        globals.stackWindowShown = true;
-    }
 }
 
 void toggleMemoryWarnings() {
@@ -219,6 +290,7 @@ void onMouse(uint32_t message, ui::Point point) {
         ui::killTimer(dialog, kRefreshTimer);
         panBy(previewState(), imageExtent(), static_cast<int16_t>(binding.lastMouseX - point.x),
               static_cast<int16_t>(binding.lastMouseY - point.y));
+        binding.before.viewChanged = true;
         showResampledPicture();
         binding.lastMouseX = static_cast<int16_t>(point.x);
         binding.lastMouseY = static_cast<int16_t>(point.y);
@@ -235,6 +307,11 @@ void onMouse(uint32_t message, ui::Point point) {
         ui::releaseCapture();
         setCursorFor(point);
         return;
+    case ui::kMessageLeftButtonDoubleClick: onDoubleClick(point); return;
+    case ui::kMessageRightButtonDown:
+        if (binding.previewFrame.contains(point)) showBefore(true);
+        return;
+    case ui::kMessageRightButtonUp: showBefore(false); return;
     default: return;
     }
 }
@@ -253,8 +330,28 @@ void onCommand(int32_t id, uint16_t code) {
     case kMenuStackWindow: toggleStackWindow(); break;
     case kMenuDisplayMode: setDisplayMode(); break;
     case kMenuMemoryWarnings: toggleMemoryWarnings(); break;
+    case kMenuUndo: undoStackEdit(); break;
+    case kMenuRedo: redoStackEdit(); break;
+    case kMenuFitImage: showScale(fitScale(previewState(), imageExtent()), std::nullopt); break;
+    case kMenuActualSize: showScale(1.0, std::nullopt); break;
     default: break;
     }
+}
+
+// The dialog's keys: the shortcuts of its menu items, and the before view
+// while B is held. Answers whether the key is one of them.
+bool onKey(uint32_t message, uint32_t key, uint32_t modifiers) {
+    if (key == kBeforeKey && (message == ui::kMessageKeyUp || modifiers == 0)) {
+        showBefore(message == ui::kMessageKeyDown);
+        return true;
+    }
+    if (message != ui::kMessageKeyDown) return false;
+    for (const Shortcut& shortcut : kShortcuts) {
+        if (shortcut.key != key || shortcut.modifiers != modifiers) continue;
+        onCommand(shortcut.command, ui::kButtonClicked);
+        return true;
+    }
+    return false;
 }
 
 void paint(ui::WindowHandle dialog) {
@@ -281,7 +378,16 @@ intptr_t mainDialogProcedure(ui::WindowHandle dialog, uint32_t message, ui::WPar
     case ui::kMessageCommand: onCommand(ui::lowWord(wParam), ui::highWord(wParam)); return 0;
     case ui::kMessageMouseMove:
     case ui::kMessageLeftButtonDown:
-    case ui::kMessageLeftButtonUp: onMouse(message, ui::pointFromParam(lParam)); return 0;
+    case ui::kMessageLeftButtonUp:
+    case ui::kMessageLeftButtonDoubleClick:
+    case ui::kMessageRightButtonDown:
+    case ui::kMessageRightButtonUp: onMouse(message, ui::pointFromParam(lParam)); return 0;
+    case ui::kMessageMouseWheel:
+        onWheel(static_cast<int16_t>(ui::highWord(wParam)), ui::pointFromParam(lParam));
+        return 0;
+    case ui::kMessageKeyDown:
+    case ui::kMessageKeyUp:
+        return onKey(message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)) ? 1 : 0;
     default: return 0;
     }
 }
@@ -299,6 +405,19 @@ void updateZoomButtons() {
 }
 
 void showZoomText() { ui::setWindowText(mainItem(kZoomText), zoomText(previewState())); }
+
+void toggleStackWindow() {
+    FilterGlobals& globals = dialogGlobals();
+    if (globals.stackWindowShown) {
+        closeStackWindow();
+        setMainMenuText(kMenuStackWindow, "Show The Stack Window");
+        globals.stackWindowShown = false;
+    } else {
+        openStackWindow(dialogBinding().mainDialog);
+        setMainMenuText(kMenuStackWindow, "Hide The Stack Window");
+        globals.stackWindowShown = true;
+    }
+}
 
 ui::WindowHandle effectCombo() { return mainItem(kSelectedEffectCombo); }
 

@@ -27,6 +27,9 @@ void syncEffectCombo();
 void showEffectChooser(bool show);
 
 void setMainMenuText(int32_t itemId, const char* text);
+// Effects > Hide/Show The Stack Window: closes or opens the stack window,
+// the item's text following.
+void toggleStackWindow();
 
 // Ends the dialog and the run with result, as Cancel does: nothing applied.
 void endRunWith(int16_t result);

@@ -1,6 +1,7 @@
 #include "ui/PreviewGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <iterator>
@@ -110,34 +111,55 @@ void setScale(PreviewState& state, ImageExtent image, double scale) {
     state.previewScale = scale;
 }
 
-void zoomIn(PreviewState& state, ImageExtent image) {
+double scaleAfterZoomIn(const PreviewState& state, ImageExtent image) {
     const double scale = state.previewScale;
-    if (!canZoomIn(state, image)) return;
-    if (scale >= 1) {
-        setScale(state, image, scale + 1);
-        return;
-    }
+    if (!canZoomIn(state, image)) return scale;
+    if (scale >= 1) return scale + 1;
     // The step after the largest ladder value not above scale.
     double next = ladderValue(kLadderHundredths[0]);
     for (size_t i = 0; i + 1 < std::size(kLadderHundredths); ++i)
         if (ladderValue(kLadderHundredths[i]) <= scale) next = ladderValue(kLadderHundredths[i + 1]);
-    setScale(state, image, next);
+    return next;
 }
 
-void zoomOut(PreviewState& state, ImageExtent image) {
+double scaleAfterZoomOut(const PreviewState& state, ImageExtent image) {
     const double scale = state.previewScale;
-    if (scale <= kSmallestScale) return;
-    if (scale > 1) {
-        setScale(state, image, scale - 1);
-        return;
-    }
+    if (scale <= kSmallestScale) return scale;
+    if (scale > 1) return scale - 1;
     const double next = scale * (2.0 / 3.0);
     const double boxW = boxWidth(state), boxH = boxHeight(state);
     const double fitV = image.height * next < boxH ? boxH / (image.height * next) : 1;
     const double fitH = image.width * next < boxW ? boxW / (image.width * next) : 1;
     // Where the step would leave the whole image smaller than the box, stop
     // at the scale at which it just fits.
-    setScale(state, image, fitV > 1 && fitH > 1 ? next * std::min(fitV, fitH) : next);
+    return fitV > 1 && fitH > 1 ? next * std::min(fitV, fitH) : next;
+}
+
+void zoomIn(PreviewState& state, ImageExtent image) {
+    if (canZoomIn(state, image)) setScale(state, image, scaleAfterZoomIn(state, image));
+}
+
+void zoomOut(PreviewState& state, ImageExtent image) {
+    if (state.previewScale > kSmallestScale) setScale(state, image, scaleAfterZoomOut(state, image));
+}
+
+double fitScale(const PreviewState& state, ImageExtent image) {
+    const double boxW = boxWidth(state), boxH = boxHeight(state);
+    double scale = std::min({1.0, boxW / image.width, boxH / image.height});
+    // The quotient may round up past the box; the next double down fits.
+    while (image.width * scale > boxW || image.height * scale > boxH) scale = std::nextafter(scale, 0.0);
+    return scale;
+}
+
+void scaleAbout(PreviewState& state, ImageExtent image, double scale, ui::Point point) {
+    const ui::Rect before = pictureRect(state);
+    const double imageX = (state.previewScaled.left + point.x - before.left) / state.previewScale;
+    const double imageY = (state.previewScaled.top + point.y - before.top) / state.previewScale;
+    setScale(state, image, scale);
+    const ui::Rect after = pictureRect(state);
+    const int32_t shownX = after.left + truncated(imageX * state.previewScale) - state.previewScaled.left;
+    const int32_t shownY = after.top + truncated(imageY * state.previewScale) - state.previewScaled.top;
+    panBy(state, image, static_cast<int16_t>(shownX - point.x), static_cast<int16_t>(shownY - point.y));
 }
 
 void panBy(PreviewState& state, ImageExtent image, int16_t dx, int16_t dy) {

@@ -38,6 +38,15 @@ void setScale(PreviewState& state, ImageExtent image, double scale);
 // One step up or down the zoom ladder (zoomOut stops where the image just fits).
 void zoomIn(PreviewState& state, ImageExtent image);
 void zoomOut(PreviewState& state, ImageExtent image);
+// The scales those steps give; the current scale where they do nothing.
+double scaleAfterZoomIn(const PreviewState& state, ImageExtent image);
+double scaleAfterZoomOut(const PreviewState& state, ImageExtent image);
+// The largest scale up to 1 at which the whole image fits the box.
+double fitScale(const PreviewState& state, ImageExtent image);
+// setScale, then panBy so that the image point under point (a preview-box
+// point in the dialog's client coordinates) stays under it as far as the
+// image's edges allow.
+void scaleAbout(PreviewState& state, ImageExtent image, double scale, ui::Point point);
 // Moves the shown region by (dx, dy) preview pixels, stopping at the image's
 // edges; an axis on which the picture cannot move keeps its visible region.
 void panBy(PreviewState& state, ImageExtent image, int16_t dx, int16_t dy);

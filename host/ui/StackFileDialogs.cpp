@@ -59,22 +59,7 @@ void loadStackFromFile() {
         reportFileError("cannot open Stack file " + *path);
         return;
     }
-    dropAllPanels();
-    ui::listResetContent(currentStackList());
-    FilterGlobals& globals = dialogGlobals();
-    if (int16_t error = replaceStack(globals, dialogRecord(), *content, *path)) {
-        endRunWith(error);
-        return;
-    }
-    listStackEffects();
-    if (globals.showAllPanels) {
-        createAllPanels();
-    } else {
-        globals.selectedIndex = 0;
-        showSelectedPanel(0);
-        syncEffectCombo();
-    }
-    restartRefreshTimer(dialogBinding().mainDialog, kRefreshDelay);
+    showReplacedStack([&] { return replaceStack(dialogGlobals(), dialogRecord(), *content, *path); }, true);
 }
 
 void saveStackToFile() {

@@ -1,5 +1,6 @@
 #include "ui/StackWindow.h"
 
+#include <algorithm>
 #include <string>
 
 #include "state/FilterLibrary.h"
@@ -14,6 +15,7 @@
 #include "ui/EffectPanels.h"
 #include "ui/MainDialog.h"
 #include "ui/StackFileDialogs.h"
+#include "ui/StackHistory.h"
 
 namespace kivo::filter {
 
@@ -131,11 +133,21 @@ intptr_t stackWindowProcedure(ui::WindowHandle window, uint32_t message, ui::WPa
         return 1;
     }
     if (window != binding.stackWindow) return 0;
+    // The close box hides the window as the menu does; Esc stays ignored.
+    if (message == ui::kMessageClose) {
+        toggleStackWindow();
+        return 1;
+    }
     if (message == ui::dragListMessage()) {
         setCaptionFromStackName();
-        return onDragNotification(*reinterpret_cast<const ui::DragListInfo*>(lParam));
+        const intptr_t answer = onDragNotification(*reinterpret_cast<const ui::DragListInfo*>(lParam));
+        recordStackState();
+        return answer;
     }
+    if (message == ui::kMessageKeyDown || message == ui::kMessageKeyUp)
+        return ui::sendMessage(binding.mainDialog, message, wParam, lParam);
     if (message == ui::kMessageCommand && runCommand(ui::lowWord(wParam), ui::highWord(wParam))) {
+        if (dialogBinding().mainDialog) recordStackState();
         if (binding.stackWindow) {
             setCaptionFromStackName();
             ui::setActiveWindow(binding.stackWindow);
@@ -176,6 +188,26 @@ void fillStackLists() {
 
 void listStackEffects() {
     for (const Effect* effect : stackEffects()) ui::listAddString(currentStackList(), effect->name);
+}
+
+void showReplacedStack(const std::function<int16_t()>& replace, bool showFirst) {
+    dropAllPanels();
+    ui::listResetContent(currentStackList());
+    FilterGlobals& globals = dialogGlobals();
+    if (int16_t error = replace()) {
+        endRunWith(error);
+        return;
+    }
+    listStackEffects();
+    if (globals.showAllPanels) {
+        createAllPanels();
+    } else {
+        globals.selectedIndex = showFirst ? 0 : std::clamp(globals.selectedIndex, 0, std::max(0, stackSize() - 1));
+        showSelectedPanel(globals.selectedIndex);
+        syncEffectCombo();
+    }
+    restartRefreshTimer(dialogBinding().mainDialog, kRefreshDelay);
+    setCaptionFromStackName();
 }
 
 void clearStackWindowSelections() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "kivo/ui/Window.h"
@@ -29,6 +30,12 @@ void fillStackLists();
 // Current Stack receives the Stack's names in order.
 void listStackEffects();
 void clearStackWindowSelections();
+// Replaces the Stack as Load Stack does: the panels and Current Stack go,
+// replace() builds the new Stack (a non-zero answer ends the run with it),
+// then the lists, the panels (in selected-only mode the first effect's with
+// showFirst, else the selected one's as far as the Stack reaches) and the
+// caption follow, and the preview refreshes.
+void showReplacedStack(const std::function<int16_t()>& replace, bool showFirst);
 
 // The edits: the effect chosen in Available Effects at the end, or before
 // Current Stack item `before`; the selected Current Stack item removed; the

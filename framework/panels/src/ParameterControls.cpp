@@ -30,16 +30,20 @@ double positionCount(ui::WindowHandle trackbar) {
 }
 
 // The number at the start of text as "%d" reads it, saturated to int32;
-// nothing when the text holds only blanks.
+// nothing when the text holds only blanks. clean: the text is that number
+// alone, as a digits-only edit lets it be typed (digits after an optional
+// minus), or a lone minus on its way to one.
 struct ParsedNumber {
     bool empty;
     bool hasDigits;
+    bool clean;
     int64_t value;
 };
 ParsedNumber parseNumber(const std::string& text) {
     size_t at = 0;
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    if (at == text.size()) return {true, false, 0};
+    if (at == text.size()) return {true, false, at == 0, 0};
+    const size_t signAt = at;
     bool negative = text[at] == '-';
     if (text[at] == '-' || text[at] == '+') ++at;
     int64_t magnitude = 0;
@@ -49,7 +53,8 @@ ParsedNumber parseNumber(const std::string& text) {
         hasDigits = true;
         magnitude = std::min(saturation, magnitude * 10 + (text[at] - '0'));
     }
-    return {false, hasDigits, negative ? -magnitude : magnitude};
+    const bool clean = signAt == 0 && text[0] != '+' && at == text.size();
+    return {false, hasDigits, clean, negative ? -magnitude : magnitude};
 }
 
 }  // namespace
@@ -84,8 +89,9 @@ void setSliderPos(const ParameterPanel& panel, int32_t trackbarId, int32_t value
 int32_t editValue(ui::WindowHandle panel, int32_t editId, int32_t lower, int32_t upper) {
     ParsedNumber parsed = parseNumber(ui::getDialogItemText(panel, editId, kEditTextLimit));
     if (parsed.empty) return 0;
+    if (parsed.clean && !parsed.hasDigits && lower < 0) return std::clamp(0, lower, upper);
     int64_t value = parsed.hasDigits ? parsed.value : lower;
-    if (parsed.hasDigits && value >= lower && value <= upper) return static_cast<int32_t>(value);
+    if (parsed.clean && parsed.hasDigits && value >= lower && value <= upper) return static_cast<int32_t>(value);
     int32_t clamped = static_cast<int32_t>(std::clamp<int64_t>(value, lower, upper));
     setEditText(panel, editId, clamped);
     return clamped;
@@ -152,6 +158,7 @@ void bindDescribedControls(ParameterPanel& panel, const std::vector<BoundParamet
 void initParameterPanel(ParameterPanel& panel, ui::WindowHandle window) {
     panel.window = window;
     for (const NumericBinding& binding : panel.numeric) {
+        ui::setEditNumeric(ui::getDialogItem(window, binding.edit), binding.lower < 0);
         ui::WindowHandle trackbar = ui::getDialogItem(window, binding.trackbar);
         if (binding.mapping == SliderMapping::area)
             ui::setTrackbarRange(trackbar, 0, ui::trackbarChannelRect(trackbar).width() / 2, false);

@@ -36,6 +36,9 @@ enum class Action {
     move,
     release,
     key,          // key
+    chord,        // chord: pressed and let go
+    chordDown,    // chord: held
+    chordUp,      // chord: let go
     wait,         // number: milliseconds
     answer,       // number: the button (kivo::ui::MessageBoxAnswer, or 0 for the default)
     file,         // text: path, or cancelled
@@ -50,6 +53,13 @@ enum class Action {
 
 // Pointer coordinates go as far as window coordinates do, either way.
 inline constexpr int32_t kCoordinateLimit = 32767;
+
+// A shortcut key of the dialog: a letter (upper case) or a digit, and the
+// modifiers held with it (kivo::ui::kModifierControl, kModifierShift).
+struct KeyChord {
+    uint32_t key = 0;
+    uint32_t modifiers = 0;
+};
 
 // A control: by id in the window addressed, or inside the panel-th effect
 // panel (1 is the first) of the dialog.
@@ -76,6 +86,7 @@ struct Step {
     Item item;
     Item to;  // where a drag drops its item
     ui::automation::Key key{};
+    KeyChord chord;
     bool cancelled = false;
     std::vector<std::string> items;
 };

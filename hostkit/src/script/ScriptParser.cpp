@@ -1,10 +1,14 @@
 #include "script/ScriptParser.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
 #include "kivo/ui/MessageBox.h"
+#include "kivo/ui/Messages.h"
 
 namespace kivo::hostkit::script {
 
@@ -89,6 +93,30 @@ int readChoice(Words& words, const char* what, std::initializer_list<Choice> cho
     throw SyntaxError{std::string(what) + " \"" + word + "\" is none of " + names};
 }
 
+// "ctrl+shift+z": modifiers joined by "+" before one letter or digit.
+KeyChord readChord(const std::string& word) {
+    KeyChord chord;
+    size_t at = 0;
+    for (;;) {
+        if (word.compare(at, 5, "ctrl+") == 0) {
+            chord.modifiers |= ui::kModifierControl;
+            at += 5;
+        } else if (word.compare(at, 6, "shift+") == 0) {
+            chord.modifiers |= ui::kModifierShift;
+            at += 6;
+        } else {
+            break;
+        }
+    }
+    const std::string key = word.substr(at);
+    if (key.size() != 1 || !std::isalnum(static_cast<unsigned char>(key[0])))
+        throw SyntaxError{"key \"" + word +
+                          "\" is none of esc, enter, tab, shift-tab, up, down, nor a letter or digit after ctrl+ or "
+                          "shift+"};
+    chord.key = static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(key[0])));
+    return chord;
+}
+
 void readExpect(Words& words, Step& step) {
     const std::string what = words.take("what to expect (text, caption, menu, list or box)");
     if (what == "text") {
@@ -158,14 +186,22 @@ Step readStep(Words& words) {
         step.number = words.number("x", -kCoordinateLimit, kCoordinateLimit);
         step.second = words.number("y", -kCoordinateLimit, kCoordinateLimit);
     } else if (name == "key") {
-        step.action = Action::key;
         using ui::automation::Key;
-        step.key = static_cast<Key>(readChoice(words, "key", {{"esc", static_cast<int>(Key::escape)},
-                                                              {"enter", static_cast<int>(Key::enter)},
-                                                              {"tab", static_cast<int>(Key::tab)},
-                                                              {"shift-tab", static_cast<int>(Key::backTab)},
-                                                              {"up", static_cast<int>(Key::up)},
-                                                              {"down", static_cast<int>(Key::down)}}));
+        const Choice named[] = {{"esc", static_cast<int>(Key::escape)},  {"enter", static_cast<int>(Key::enter)},
+                                {"tab", static_cast<int>(Key::tab)},     {"shift-tab", static_cast<int>(Key::backTab)},
+                                {"up", static_cast<int>(Key::up)},       {"down", static_cast<int>(Key::down)}};
+        const std::string word = words.take("key");
+        const auto found = std::find_if(std::begin(named), std::end(named), [&](const Choice& c) { return word == c.word; });
+        if (found != std::end(named)) {
+            step.action = Action::key;
+            step.key = static_cast<Key>(found->value);
+        } else {
+            step.action = Action::chord;
+            step.chord = readChord(word);
+        }
+    } else if (name == "key-down" || name == "key-up") {
+        step.action = name == "key-down" ? Action::chordDown : Action::chordUp;
+        step.chord = readChord(words.take("key"));
     } else if (name == "wait") {
         step.action = Action::wait;
         step.number = words.number("milliseconds", 0, 24 * 3600 * 1000);

@@ -159,6 +159,14 @@ void ScriptRunner::take(const Step& step) {
     case Action::move: return failUnless(automation::mouseMove(target, point), step, target, name);
     case Action::release: return failUnless(automation::mouseRelease(target, point), step, target, name);
     case Action::key: return failUnless(automation::pressKey(target, step.key), step, target, name);
+    case Action::chord:
+        failUnless(automation::keyDown(target, step.chord.key, step.chord.modifiers), step, target, name);
+        automation::keyUp(target, step.chord.key, step.chord.modifiers);
+        return;
+    case Action::chordDown:
+        return failUnless(automation::keyDown(target, step.chord.key, step.chord.modifiers), step, target, name);
+    case Action::chordUp:
+        return failUnless(automation::keyUp(target, step.chord.key, step.chord.modifiers), step, target, name);
     case Action::wait: return automation::advanceClock(step.number);
     case Action::answer: return automation::answerNextMessageBox(static_cast<int>(step.number));
     case Action::file:

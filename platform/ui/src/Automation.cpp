@@ -60,6 +60,10 @@ bool mouseAt(WindowHandle handle, Point point, MouseAction action) {
     return deliverMouse(window, point, action);
 }
 
+void sendCancel(Window* dialog) {
+    sendMessage(dialog, kMessageCommand, makeWParam(static_cast<uint16_t>(kIdCancel), kButtonClicked), 0);
+}
+
 }  // namespace
 
 WindowHandle findWindow(const std::string& caption) {
@@ -113,10 +117,10 @@ bool click(WindowHandle handle) {
 bool closeWindow(WindowHandle handle) {
     Window* window = live(handle);
     if (!window || !isTopLevel(*window) || !isInputEnabled(window)) return false;
-    if (window->kind == WindowKind::dialog)
-        sendMessage(window, kMessageCommand, makeWParam(static_cast<uint16_t>(kIdCancel), kButtonClicked), 0);
-    else
+    if (window->kind != WindowKind::dialog)
         destroyWindow(window);
+    else if (sendMessage(window, kMessageClose, 0, 0) == 0 && live(window))
+        sendCancel(window);
     flushPaints();
     return true;
 }
@@ -148,7 +152,11 @@ bool pressKey(WindowHandle handle, Key key) {
     if (!top || top->kind == WindowKind::desktop || !isWindowVisible(top) || !isInputEnabled(top)) return false;
     Window* focus = top->focus;
     switch (key) {
-    case Key::escape: return top->kind == WindowKind::dialog && closeWindow(top);
+    case Key::escape:
+        if (top->kind != WindowKind::dialog) return false;
+        sendCancel(top);
+        flushPaints();
+        return true;
     case Key::enter: {
         bool focusedButton = focus && focus->kind == WindowKind::pushButton && isWindowVisible(focus);
         Window* button = focusedButton ? focus : defaultButton(top);
@@ -187,8 +195,9 @@ bool typeText(WindowHandle handle, const std::string& text) {
     if (!edit || (edit->style & kControlReadOnly)) return false;
     bool replacing = true;
     for (char character : text) {
-        if ((edit->style & kControlDigitsOnly) && !std::isdigit(static_cast<unsigned char>(character))) continue;
-        setWindowText(edit, replacing ? std::string(1, character) : edit->text + character);
+        const std::string typed = replacing ? std::string(1, character) : edit->text + character;
+        if (!editTakesTyping(edit, typed)) continue;
+        setWindowText(edit, typed);
         replacing = false;
         if (!live(edit)) break;
     }
@@ -285,6 +294,31 @@ bool mouseMove(WindowHandle window, Point point) { return mouseAt(window, point,
 bool mousePress(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::press); }
 bool mouseRelease(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::release); }
 bool mouseDoubleClick(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::doubleClick); }
+bool mouseRightPress(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::rightPress); }
+bool mouseRightRelease(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::rightRelease); }
+
+bool mouseWheel(WindowHandle handle, Point point, int16_t turn) {
+    Window* window = live(handle);
+    if (!window || window->kind == WindowKind::desktop || !isWindowVisible(window)) return false;
+    return deliverMouse(window, point, MouseAction::wheel, turn);
+}
+
+namespace {
+
+bool sendKey(WindowHandle handle, uint32_t message, uint32_t key, uint32_t modifiers) {
+    Window* top = topLevel(live(handle));
+    if (!top || top->kind == WindowKind::desktop || !isWindowVisible(top) || !isInputEnabled(top)) return false;
+    const bool taken = sendMessage(top, message, key, modifiers) != 0;
+    flushPaints();
+    return taken;
+}
+
+}  // namespace
+
+bool keyDown(WindowHandle window, uint32_t key, uint32_t modifiers) {
+    return sendKey(window, kMessageKeyDown, key, modifiers);
+}
+bool keyUp(WindowHandle window, uint32_t key, uint32_t modifiers) { return sendKey(window, kMessageKeyUp, key, modifiers); }
 
 Point centreOf(WindowHandle window, WindowHandle control) {
     Rect rect = getWindowRect(control);

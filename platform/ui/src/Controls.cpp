@@ -2,6 +2,7 @@
 #include "kivo/ui/Controls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <strings.h>
 
 #include "Core.h"
@@ -100,6 +101,21 @@ int32_t upDownPosition(WindowHandle handle) {
 WindowHandle upDownBuddy(WindowHandle handle) {
     Window* upDown = liveOfKind(handle, WindowKind::upDown);
     return upDown ? live(upDown->buddy) : nullptr;
+}
+
+void setEditNumeric(WindowHandle handle, bool minusSign) {
+    Window* edit = liveOfKind(handle, WindowKind::edit);
+    if (!edit) return;
+    edit->style = (edit->style & ~kControlMinusSign) | kControlDigitsOnly | (minusSign ? uint32_t{kControlMinusSign} : 0u);
+}
+
+bool editTakesTyping(WindowHandle handle, const std::string& text) {
+    const Window* edit = liveOfKind(handle, WindowKind::edit);
+    if (!edit || (edit->style & kControlReadOnly)) return false;
+    if (!(edit->style & kControlDigitsOnly)) return true;
+    const size_t digitsFrom = (edit->style & kControlMinusSign) && text.rfind('-', 0) == 0 ? 1 : 0;
+    return std::all_of(text.begin() + digitsFrom, text.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 int32_t comboAddString(WindowHandle handle, const std::string& text) {

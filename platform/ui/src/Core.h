@@ -174,8 +174,9 @@ void closeUndrivenDialog(Window* dialog);
 Window* nextFocusable(Window* top, Window* from, bool backward);
 
 // Mouse input at a point of window's client area.
-enum class MouseAction { move, press, release, doubleClick };
-bool deliverMouse(Window* window, Point point, MouseAction action);
+enum class MouseAction { move, press, release, doubleClick, rightPress, rightRelease, wheel };
+// wheelTurn: the signed turn of a wheel action.
+bool deliverMouse(Window* window, Point point, MouseAction action, int16_t wheelTurn = 0);
 
 // Disables the top-level window of owner while a box or dialog is up;
 // answers the window to enable again, or null.

@@ -112,34 +112,43 @@ bool dragListInput(Window* list, Point screen, MouseAction action) {
         }
         doubleClickList(list, screen);
         return true;
+    default: return false;
     }
-    return false;
 }
 
 uint32_t mouseMessage(MouseAction action) {
     switch (action) {
     case MouseAction::press: return kMessageLeftButtonDown;
     case MouseAction::release: return kMessageLeftButtonUp;
+    case MouseAction::doubleClick: return kMessageLeftButtonDoubleClick;
+    case MouseAction::rightPress: return kMessageRightButtonDown;
+    case MouseAction::rightRelease: return kMessageRightButtonUp;
+    case MouseAction::wheel: return kMessageMouseWheel;
     default: return kMessageMouseMove;
     }
 }
 
 }  // namespace
 
-bool deliverMouse(Window* window, Point point, MouseAction action) {
+bool deliverMouse(Window* window, Point point, MouseAction action, int16_t wheelTurn) {
     CoreState& state = core();
     Point screen = clientToScreen(window, point);
     Window* target = state.capture ? state.capture : windowAt(window, point);
     if (!state.capture && !isInputEnabled(target)) return false;
     bool delivered = true;
-    if (target->kind == WindowKind::listBox && target->dragList) {
+    const bool leftButton = action != MouseAction::rightPress && action != MouseAction::rightRelease &&
+                            action != MouseAction::wheel;
+    if (target->kind == WindowKind::listBox && !leftButton) {
+        delivered = false;
+    } else if (target->kind == WindowKind::listBox && target->dragList) {
         delivered = dragListInput(target, screen, action);
     } else if (target->kind == WindowKind::listBox) {
         if (action == MouseAction::press) pressListItem(target, screen);
         if (action == MouseAction::doubleClick) doubleClickList(target, screen);
-    } else if (isContainer(*target) && action != MouseAction::doubleClick) {
+    } else if (isContainer(*target)) {
         Point local = screenToClient(target, screen);
-        sendMessage(target, mouseMessage(action), 0, makePointParam(local.x, local.y));
+        sendMessage(target, mouseMessage(action), makeWParam(0, static_cast<uint16_t>(wheelTurn)),
+                    makePointParam(local.x, local.y));
     } else {
         delivered = false;
     }

@@ -59,8 +59,10 @@ void AreaPairPanel::setKind(uint8_t letter) {
 
 void AreaPairPanel::init(ui::WindowHandle window) {
     window_ = window;
-    for (AreaBinding binding : kAreaBindings)
+    for (AreaBinding binding : kAreaBindings) {
+        ui::setEditNumeric(item(controls(binding).edit), false);
         ui::setTrackbarRange(item(controls(binding).trackbar), kToneSliderMinimum, kToneSliderMaximum, true);
+    }
     ui::comboAddString(item(kFilterTypeCombo), kMidTonesItem);
     ui::comboAddString(item(kFilterTypeCombo), setup_.secondKindItem);
     setArea(effect_.area, kLargeAreaBinding, true);

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "GtkInternal.h"
@@ -18,6 +20,7 @@
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Drawing.h"
 #include "kivo/ui/Menu.h"
+#include "kivo/ui/Messages.h"
 #include "kivo/ui/Mouse.h"
 #include "kivo/ui/SystemMetrics.h"
 #include "kivo/ui/Timer.h"
@@ -107,9 +110,35 @@ gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
+// The letter or digit of a key as the core names it (upper case), whatever
+// Shift makes of it; 0 for any other key.
+uint32_t shortcutKey(const GdkEventKey* event) {
+    guint plain = 0;
+    gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()), event->hardware_keycode,
+                                        GdkModifierType(0), event->group, &plain, nullptr, nullptr, nullptr);
+    const guint upper = gdk_keyval_to_upper(plain);
+    return upper < 128 && g_ascii_isalnum(static_cast<gchar>(upper)) ? upper : 0;
+}
+
+// A letter or digit, alone or with Ctrl and Shift, is first offered to the
+// window as its shortcut; what it does not take goes on to GTK (a digit
+// into the focused edit, say).
+bool offerShortcut(const GdkEventKey* event, gpointer data) {
+    if (event->state & GDK_MOD1_MASK) return false;
+    const uint32_t key = shortcutKey(event);
+    if (!key) return false;
+    const uint32_t modifiers = (event->state & GDK_CONTROL_MASK ? kModifierControl : 0) |
+                               (event->state & GDK_SHIFT_MASK ? kModifierShift : 0);
+    return event->type == GDK_KEY_PRESS ? automation::keyDown(handleOf(data), key, modifiers)
+                                        : automation::keyUp(handleOf(data), key, modifiers);
+}
+
+gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) { return offerShortcut(event, data); }
+
 // Esc, Enter and Tab belong to the core's dialog keyboard; the arrow keys
 // only where they step an up-down, else GTK moves in the focused widget.
 gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    if (offerShortcut(event, data)) return TRUE;
     if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
     bool shifted = event->state & GDK_SHIFT_MASK;
     switch (event->keyval) {
@@ -162,12 +191,25 @@ Point eventPoint(double x, double y) { return {static_cast<int32_t>(std::floor(x
 bool forwardCaptured(GdkEvent* event);
 
 gboolean onCanvasButton(GtkWidget*, GdkEventButton* event, gpointer data) {
+    const Point point = eventPoint(event->x, event->y);
+    if (event->button == GDK_BUTTON_SECONDARY) {
+        if (event->type == GDK_BUTTON_PRESS) automation::mouseRightPress(handleOf(data), point);
+        if (event->type == GDK_BUTTON_RELEASE) automation::mouseRightRelease(handleOf(data), point);
+        return TRUE;
+    }
     if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
     if (forwardCaptured(reinterpret_cast<GdkEvent*>(event))) return TRUE;
-    if (event->type == GDK_2BUTTON_PRESS) return FALSE;
-    Point point = eventPoint(event->x, event->y);
     if (event->type == GDK_BUTTON_PRESS) automation::mousePress(handleOf(data), point);
+    if (event->type == GDK_2BUTTON_PRESS) automation::mouseDoubleClick(handleOf(data), point);
     if (event->type == GDK_BUTTON_RELEASE) automation::mouseRelease(handleOf(data), point);
+    return TRUE;
+}
+
+gboolean onCanvasScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+    const int16_t turn = event->direction == GDK_SCROLL_UP     ? kWheelNotch
+                         : event->direction == GDK_SCROLL_DOWN ? static_cast<int16_t>(-kWheelNotch)
+                                                               : 0;
+    if (turn) automation::mouseWheel(handleOf(data), eventPoint(event->x, event->y), turn);
     return TRUE;
 }
 
@@ -200,15 +242,14 @@ void onEntryChanged(GtkEditable* editable, gpointer data) {
 }
 
 // A digits-only edit filters typing only; text set from code passes.
-void onEntryInsert(GtkEditable* editable, const gchar* text, gint length, gint*, gpointer) {
+void onEntryInsert(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data) {
     if (mirroring()) return;
-    for (gint i = 0; i < length; ++i) {
-        if (!g_ascii_isdigit(text[i])) {
-            g_signal_stop_emission_by_name(editable, "insert-text");
-            gtk_widget_error_bell(GTK_WIDGET(editable));
-            return;
-        }
-    }
+    std::string typed = gtk_entry_get_text(GTK_ENTRY(editable));
+    const size_t at = g_utf8_offset_to_pointer(typed.c_str(), *position) - typed.c_str();
+    typed.insert(at, text, length < 0 ? std::strlen(text) : size_t(length));
+    if (editTakesTyping(handleOf(data), typed)) return;
+    g_signal_stop_emission_by_name(editable, "insert-text");
+    gtk_widget_error_bell(GTK_WIDGET(editable));
 }
 
 gboolean onScaleChange(GtkRange*, GtkScrollType, gdouble value, gpointer data) {
@@ -404,11 +445,13 @@ GdkCursor* gdkCursorOf(GdkDisplay* display, CursorHandle cursor) {
 void GtkWindowView::createContainer(WindowHandle window, Widgets& w) {
     w.fixed = gtk_fixed_new();
     w.canvas = gtk_drawing_area_new();
-    gtk_widget_add_events(w.canvas, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_widget_add_events(w.canvas,
+                          GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK);
     g_signal_connect(w.canvas, "draw", G_CALLBACK(onCanvasDraw), window);
     g_signal_connect(w.canvas, "button-press-event", G_CALLBACK(onCanvasButton), window);
     g_signal_connect(w.canvas, "button-release-event", G_CALLBACK(onCanvasButton), window);
     g_signal_connect(w.canvas, "motion-notify-event", G_CALLBACK(onCanvasMotion), window);
+    g_signal_connect(w.canvas, "scroll-event", G_CALLBACK(onCanvasScroll), window);
     gtk_fixed_put(GTK_FIXED(w.fixed), w.canvas, 0, 0);
     gtk_widget_show(w.canvas);
     gtk_widget_show(w.fixed);
@@ -433,6 +476,7 @@ void GtkWindowView::createContainer(WindowHandle window, Widgets& w) {
     gtk_widget_show(w.content);
     g_signal_connect(w.outer, "delete-event", G_CALLBACK(onDelete), window);
     g_signal_connect(w.outer, "key-press-event", G_CALLBACK(onKey), window);
+    g_signal_connect(w.outer, "key-release-event", G_CALLBACK(onKeyRelease), window);
     g_signal_connect_after(w.outer, "set-focus", G_CALLBACK(onSetFocus), window);
     gtk_widget_add_events(w.outer, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event"})
@@ -491,7 +535,7 @@ void GtkWindowView::createControl(WindowHandle window, Widgets& w) {
         gtk_entry_set_width_chars(GTK_ENTRY(w.inner), 1);
         gtk_entry_set_has_frame(GTK_ENTRY(w.inner), (state.style & (kControlBorder | kControlStaticEdge)) != 0);
         gtk_editable_set_editable(GTK_EDITABLE(w.inner), !(state.style & kControlReadOnly));
-        if (state.style & kControlDigitsOnly) g_signal_connect(w.inner, "insert-text", G_CALLBACK(onEntryInsert), window);
+        g_signal_connect(w.inner, "insert-text", G_CALLBACK(onEntryInsert), window);
         g_signal_connect(w.inner, "changed", G_CALLBACK(onEntryChanged), window);
         break;
     case WindowKind::trackbar:

@@ -56,9 +56,11 @@ int32_t sliderValue(const ParameterPanel& panel, int32_t trackbarId);
 // area is 1 or less keeps its thumb at 0, as does a value below 1.
 void setSliderPos(const ParameterPanel& panel, int32_t trackbarId, int32_t value);
 
-// The edit's number clamped to the binding's bounds; a clamped value is
-// written back. Empty text reads 0 and is left alone; text without digits
-// reads as the lower bound.
+// The edit's number clamped to the binding's bounds. Empty text reads 0 and
+// is left alone, as does a lone minus where the lower bound is below 0.
+// Text that is not a number alone (pasted letters, blanks, a plus) reads as
+// the number it begins with, or the lower bound when it begins with none;
+// a clamped or such a value is written back.
 int32_t editValue(const ParameterPanel& panel, int32_t editId);
 // The same with the bounds given: for edits without a numeric binding.
 int32_t editValue(ui::WindowHandle panel, int32_t editId, int32_t lower, int32_t upper);
@@ -85,10 +87,11 @@ void refreshPreview(const ParameterPanel& panel);
 // combo a kind binding; the other controls are the effect's own.
 void bindDescribedControls(ParameterPanel& panel, const std::vector<BoundParameter>& parameters);
 
-// Panel initialisation: stores the window, sets up the trackbar ranges,
-// fills the kind combos, forces every numeric value (binding 0 first) and
-// selects every kind letter (the last binding first). The effect then
-// applies its own mode and answers 1.
+// Panel initialisation: stores the window, makes the bound edits take typed
+// digits only (and a minus where the lower bound is below 0), sets up the
+// trackbar ranges, fills the kind combos, forces every numeric value
+// (binding 0 first) and selects every kind letter (the last binding first).
+// The effect then applies its own mode and answers 1.
 void initParameterPanel(ParameterPanel& panel, ui::WindowHandle window);
 
 // The panel's messages. parameterCommand answers 0 for a binding's edit or

@@ -32,11 +32,13 @@ KIVO_UI_API WindowHandle findPanelControl(WindowHandle window, int32_t panelInde
 // Buttons: a push button sends its click; an automatic check box toggles
 // and a radio button checks itself (unchecking its group) before the click.
 KIVO_UI_API bool click(WindowHandle button);
-// Esc or the close box: the cancel command to a dialog.
+// The close box: kMessageClose to a dialog, then the cancel command unless
+// the dialog's procedure answers the close itself (non-zero); any other
+// top-level window is destroyed.
 KIVO_UI_API bool closeWindow(WindowHandle dialog);
 
 // A key pressed while window's top-level window has the keyboard:
-// - escape: the cancel command, as closeWindow (dialogs only);
+// - escape: the cancel command (dialogs only);
 // - enter: a click of the focused push button, else of the first default
 //   push button (kControlDefault); none when that button is disabled;
 // - tab, backTab: the focus moves to the next (previous) enabled, shown
@@ -52,7 +54,7 @@ KIVO_UI_API bool chooseMenuItem(WindowHandle window, int32_t itemId);
 
 // Edits. typeText replaces the text by typing the characters one at a time
 // (each keystroke a change with its notifications); a digits-only edit
-// ignores the other characters. replaceText puts text in at once, as a
+// ignores the keystrokes it refuses (editTakesTyping). replaceText puts text in at once, as a
 // paste does. clearText deletes the whole text.
 KIVO_UI_API bool typeText(WindowHandle edit, const std::string& text);
 KIVO_UI_API bool replaceText(WindowHandle edit, const std::string& text);
@@ -77,9 +79,20 @@ KIVO_UI_API bool mouseMove(WindowHandle window, Point point);
 KIVO_UI_API bool mousePress(WindowHandle window, Point point);
 KIVO_UI_API bool mouseRelease(WindowHandle window, Point point);
 // The second press of a double-click, given after its mousePress: a list
-// box selects the item and sends its double-click notification; other
-// windows take nothing from it (their press came before).
+// box selects the item and sends its double-click notification; a dialog
+// or panel gets kMessageLeftButtonDoubleClick.
 KIVO_UI_API bool mouseDoubleClick(WindowHandle window, Point point);
+// The right button and the wheel (turn: kWheelNotch per notch away from the
+// user), delivered as the left button is; lists take none of them.
+KIVO_UI_API bool mouseRightPress(WindowHandle window, Point point);
+KIVO_UI_API bool mouseRightRelease(WindowHandle window, Point point);
+KIVO_UI_API bool mouseWheel(WindowHandle window, Point point, int16_t turn);
+
+// A key going down or up while window's top-level window has the keyboard,
+// for the window's own shortcuts (key and modifiers as kMessageKeyDown
+// carries them): answers whether the top-level window's procedure took it.
+KIVO_UI_API bool keyDown(WindowHandle window, uint32_t key, uint32_t modifiers);
+KIVO_UI_API bool keyUp(WindowHandle window, uint32_t key, uint32_t modifiers);
 // The centre of a control in window's client coordinates.
 KIVO_UI_API Point centreOf(WindowHandle window, WindowHandle control);
 

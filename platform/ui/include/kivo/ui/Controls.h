@@ -33,6 +33,14 @@ inline constexpr int32_t kUpDownDefaultUpper = 0;
 KIVO_UI_API int32_t upDownPosition(WindowHandle upDown);
 KIVO_UI_API WindowHandle upDownBuddy(WindowHandle upDown);
 
+// Edit: a digits-only edit (kControlDigitsOnly) refuses typed text other
+// than digits, and a minus other than at the start where kControlMinusSign
+// allows one. setEditNumeric makes an edit digits-only, with or without the
+// minus. editTakesTyping answers whether a keystroke that would leave the
+// edit holding text is taken (false for a read-only edit).
+KIVO_UI_API void setEditNumeric(WindowHandle edit, bool minusSign);
+KIVO_UI_API bool editTakesTyping(WindowHandle edit, const std::string& text);
+
 // Drop-down list combo: items in insertion order and one selection.
 KIVO_UI_API int32_t comboAddString(WindowHandle combo, const std::string& text);
 KIVO_UI_API void comboResetContent(WindowHandle combo);

@@ -36,6 +36,7 @@ enum ControlStyle : uint32_t {
     kControlVerticalScroll = 1u << 17,  // combo, list box: a vertical scroll bar
     kControlSorted = 1u << 18,     // list box: items kept in order
     kControlNotify = 1u << 19,     // list box: selection and double-click notifications
+    kControlMinusSign = 1u << 20,  // digits-only edit: a minus may also be typed at the start
 };
 
 // Fixed base units: a dialog unit is cx / 4 pixels across and cy / 8 down.

@@ -13,7 +13,10 @@ namespace kivo::ui {
 enum Message : uint32_t {
     kMessageDestroy = 0x0002,
     kMessagePaint = 0x000F,
+    kMessageClose = 0x0010,    // the close box; a dialog that answers 0 gets the cancel command
     kMessageNotify = 0x004E,   // wParam: control id; lParam: NotifyHeader* (a larger record)
+    kMessageKeyDown = 0x0100,  // wParam: the key (kKey...); lParam: the modifiers held (kModifier...)
+    kMessageKeyUp = 0x0101,
     kMessageInitDialog = 0x0110,  // wParam: 0; lParam: the creation parameter
     kMessageCommand = 0x0111,  // wParam: makeWParam(id, code); lParam: the control, or 0 for a menu
     kMessageTimer = 0x0113,    // wParam: timer id
@@ -21,11 +24,22 @@ enum Message : uint32_t {
     kMessageMouseMove = 0x0200,  // lParam: makePointParam(client x, client y)
     kMessageLeftButtonDown = 0x0201,
     kMessageLeftButtonUp = 0x0202,
+    kMessageLeftButtonDoubleClick = 0x0203,  // after the second press's kMessageLeftButtonDown
+    kMessageRightButtonDown = 0x0204,
+    kMessageRightButtonUp = 0x0205,
+    kMessageMouseWheel = 0x020A,  // wParam: high word the signed turn, kWheelNotch a notch away from the user
     kMessageCaptureChanged = 0x0215,  // sent to the window losing the capture
 };
 
-// Ids of the standard dialog buttons; Esc and the close box send a command
-// with kIdCancel.
+// Keys of the key messages: a letter is its upper-case character, a digit
+// its character. Modifier flags held with them.
+inline constexpr uint32_t kModifierControl = 1;
+inline constexpr uint32_t kModifierShift = 2;
+// One notch of the mouse wheel.
+inline constexpr int16_t kWheelNotch = 120;
+
+// Ids of the standard dialog buttons; Esc, and the close box of a dialog
+// that leaves kMessageClose unanswered, send a command with kIdCancel.
 inline constexpr int32_t kIdOk = 1;
 inline constexpr int32_t kIdCancel = 2;
 

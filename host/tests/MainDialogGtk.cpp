@@ -24,6 +24,9 @@
 #include "kivo/ui/gtk/GtkView.h"
 #include "resources/ResourceIds.h"
 
+// Last: the X headers define names (None, Status) that others use.
+#include <gdk/gdkx.h>
+
 using namespace kivo::ui;
 using namespace kivo::ui::gtk::testing;
 using kivo::testing::FakeHost;
@@ -347,8 +350,218 @@ void escapeRun() {
     check(host.readDataFile() == stored, "the data file is untouched");
 }
 
+// A menu bar item and then an item of its menu, with real clicks.
+void chooseFromMenuBar(WindowHandle top, const char* popup, const std::string& item) {
+    const auto labelled = [](const std::string& label) {
+        return [label](GtkWidget* w) {
+            return GTK_IS_MENU_ITEM(w) && gtk_widget_get_mapped(w) &&
+                   g_strcmp0(gtk_menu_item_get_label(GTK_MENU_ITEM(w)), label.c_str()) == 0;
+        };
+    };
+    GtkWidget* bar = findWidget(gtkWindowOf(top), labelled(popup));
+    check(bar != nullptr, std::string("the menu bar shows ") + popup);
+    if (!bar) return;
+    xdotool("mousemove --sync " + at(centreOnScreen(bar)) + " click 1");
+    GtkWidget* entry = nullptr;
+    runUntil([&] {
+        GtkWidget* menu = toplevel([&](GtkWidget* w) { return findWidget(w, labelled(item)) != nullptr; });
+        entry = menu ? findWidget(menu, labelled(item)) : nullptr;
+        return entry != nullptr;
+    });
+    check(entry != nullptr, "the " + std::string(popup) + " menu shows \"" + item + "\"");
+    if (entry) xdotool("mousemove --sync " + at(centreOnScreen(entry)) + " click 1");
+}
+
+// What a window manager sends when the close box is clicked: the
+// WM_DELETE_WINDOW message of the window's protocols.
+void pressCloseBox(WindowHandle top) {
+    GtkWidget* shown = gtkWindowOf(top);
+    check(shown != nullptr, "GTK shows \"" + getWindowText(top) + "\"");
+    if (!shown) return;
+    GdkWindow* window = gtk_widget_get_window(shown);
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = GDK_WINDOW_XID(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// Gives a top-level window the X keyboard focus, as a window manager does
+// when it is clicked.
+void focusWindow(WindowHandle top) {
+    GtkWidget* shown = gtkWindowOf(top);
+    if (shown) xdotool("windowfocus --sync " + std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(shown))));
+}
+
+double scaleOf(const Dialog& dialog) { return dialog.host.globals().preview.previewScale; }
+bool wholeImageShown(const Dialog& dialog) {
+    const Rect16& v = dialog.visible();
+    return v.left == 0 && v.top == 0 && v.right == 640 && v.bottom == 480;
+}
+
+// Fit and 100 % by keys and by double-clicks, a wheel step, and the before
+// view while B and the right button are held, with real X input.
+void quickViews(Dialog& dialog) {
+    const Rect frame = dialog.previewFrame();
+    const Point middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    focusWindow(dialog.main);
+    xdotool("key ctrl+0");
+    check(runUntil([&] { return wholeImageShown(dialog) && scaleOf(dialog) < 1; }), "Ctrl+0 fits the whole image");
+    check(waitForPreview(dialog, dialog.canvas(), dialog.host.displayed.size()), "the fitted preview is processed");
+    screenshot(dialog.main, "main-dialog-gtk-fit.png");
+    xdotool("key ctrl+1");
+    check(runUntil([&] { return scaleOf(dialog) == 1.0; }), "Ctrl+1 shows 100 %");
+    check(runUntil([&] { return dialog.state(filter::kZoomText).text == " 100%"; }), "the zoom text says 100 %");
+    screenshot(dialog.main, "main-dialog-gtk-100.png");
+
+    const Point picture = onScreen(dialog.main, middle);
+    // Resting on the picture, the pointer is told the mouse and keys.
+    xdotool("mousemove --sync " + at(picture));
+    GtkWidget* tip = nullptr;
+    check(runUntil([&] {
+              tip = toplevel([](GtkWidget* w) { return g_strcmp0(G_OBJECT_TYPE_NAME(w), "GtkTooltipWindow") == 0; });
+              return tip != nullptr;
+          }),
+          "a tooltip shows over the picture");
+    if (tip) {
+        pause(200);
+        screenshot(dialog.main, "main-dialog-gtk-tooltip.png");
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(tip), 0, 0, gtk_widget_get_allocated_width(tip),
+                                                     gtk_widget_get_allocated_height(tip));
+        if (shot) {
+            gdk_pixbuf_save(shot, (shots / "main-dialog-gtk-tooltip-text.png").c_str(), "png", nullptr, nullptr);
+            g_object_unref(shot);
+        }
+    }
+    // The pointer rests on the picture from here on (a --sync move onto the
+    // point it is at would wait for a motion that never comes).
+    xdotool("click --repeat 2 --delay 80 1");
+    check(runUntil([&] { return wholeImageShown(dialog); }), "a double-click on the picture fits it");
+    check(runUntil([] { return getCapture() == nullptr; }) && captureEnded(), "the double-click leaves no capture");
+    pause(800);  // past the double-click time: a new double-click, not a triple click
+    xdotool("click --repeat 2 --delay 80 1");
+    check(runUntil([&] { return scaleOf(dialog) == 1.0; }), "a double-click on the fitted picture shows 100 %");
+    check(runUntil([] { return getCapture() == nullptr; }) && captureEnded(), "and leaves no capture");
+
+    xdotool("click 4");
+    check(runUntil([&] { return scaleOf(dialog) == 2.0; }), "a wheel notch zooms one step in");
+    const std::vector<uint32_t> resampled = dialog.canvas();
+    check(waitForPreview(dialog, resampled, dialog.host.displayed.size()), "the processed preview follows the wheel");
+    checkPreviewShown(dialog, "after the wheel");
+    screenshot(dialog.main, "main-dialog-gtk-wheel.png");
+    const std::vector<uint32_t> processed = dialog.canvas();
+
+    xdotool("keydown b");
+    check(runUntil([&] { return dialog.canvas() == resampled; }), "B held shows the picture before the Stack");
+    checkPreviewShown(dialog, "before the Stack");
+    screenshot(dialog.main, "main-dialog-gtk-before.png");
+    xdotool("keyup b");
+    check(runUntil([&] { return dialog.canvas() == processed; }), "let go, the processed picture is back");
+    checkPreviewShown(dialog, "after the key is let go");
+    screenshot(dialog.main, "main-dialog-gtk-after.png");
+
+    xdotool("mousedown 3");
+    check(runUntil([&] { return dialog.canvas() == resampled; }), "the right button held shows the picture before");
+    xdotool("mouseup 3");
+    check(runUntil([&] { return dialog.canvas() == processed; }), "let go, the processed picture is back");
+}
+
+// Ctrl+Z and Ctrl+Shift+Z in both windows.
+void undoAndRedo(Dialog& dialog) {
+    WindowHandle available = dialog.stackControl(filter::kAvailableEffectsList);
+    const Names added = {"Simplifier Two", "Gaussian Blur", "Unsharp Mask", "Gaussian Blur"};
+    clickRow(available, dialog.availableIndex("Gaussian Blur"), 2);
+    check(runUntil([&] { return dialog.currentStack() == added; }), "a double-click adds Gaussian Blur");
+    focusWindow(dialog.stackWindow());
+    xdotool("key ctrl+z");
+    check(runUntil([&] { return dialog.currentStack() == kThreeNames; }), "Ctrl+Z in the stack window undoes it");
+    check(dialog.panelNames() == kThreeNames, "and its panel goes");
+    focusWindow(dialog.main);
+    xdotool("key ctrl+shift+z");
+    check(runUntil([&] { return dialog.currentStack() == added; }), "Ctrl+Shift+Z in the main dialog redoes it");
+    check(dialog.panelNames() == added, "with its panel");
+    chooseFromMenuBar(dialog.main, "Edit", "Undo (Ctrl+Z)");
+    check(runUntil([&] { return dialog.currentStack() == kThreeNames; }), "Edit > Undo undoes it again");
+}
+
+void viewsRun() {
+    FakeHost host(builtModules());
+    host.setImage(photoLike());
+    host.writeDataFile("4242:0:1:3:Mine:" + kThreeEffects);
+    bool ended = false;
+    automation::setModalDriver([&](WindowHandle main) {
+        Dialog dialog{{main}, host};
+        if (!openAndWait(dialog)) return;
+        quickViews(dialog);
+        undoAndRedo(dialog);
+        focusWindow(main);
+        xdotool("key Escape");
+        ended = runUntil([&] { return dialogEnded(main); });
+    });
+    check(host.run(true) == kResultCancelled, "Esc cancels the run");
+    automation::setModalDriver(nullptr);
+    check(ended, "Esc ends the dialog");
+}
+
+// The insertion mark while an item is dragged, and the stack window's
+// close box, which hides it as the menu does; the menu brings it back.
+void stackWindowRun() {
+    FakeHost host(builtModules());
+    host.setImage(photoLike());
+    host.writeDataFile("4242:0:1:3:Mine:" + kThreeEffects);
+    automation::setModalDriver([&](WindowHandle main) {
+        Dialog dialog{{main}, host};
+        if (!openAndWait(dialog)) return;
+        WindowHandle current = dialog.stackControl(filter::kCurrentStackList);
+        const Point first = rowWhenShown(current, 0);
+        xdotool("mousemove --sync " + at(first) + " mousedown 1 mousemove --sync " + at({first.x + 2, first.y + 6}));
+        xdotool("mousemove --sync " + at(rowOnScreen(current, 2)));
+        check(runUntil([&] { return listInsertMark(current) == 2; }), "dragging marks the item under the pointer");
+        GtkTreePath* marked = nullptr;
+        GtkTreeViewDropPosition where{};
+        GtkTreeView* tree = GTK_TREE_VIEW(widgetOf(current));
+        check(runUntil([&] {
+                  gtk_tree_view_get_drag_dest_row(tree, &marked, &where);
+                  const bool shown = marked && gtk_tree_path_get_indices(marked)[0] == 2;
+                  if (marked) gtk_tree_path_free(marked);
+                  return shown;
+              }),
+              "GTK draws the mark before the third item");
+        screenshotPair(dialog, "stack-window-gtk-insertion-mark.png");
+        xdotool("mouseup 1");
+        check(runUntil([&] { return dialog.currentStack() == Names{"Gaussian Blur", "Simplifier Two", "Unsharp Mask"}; }),
+              "the drop moves Simplifier Two second");
+
+        focusWindow(dialog.stackWindow());
+        xdotool("key Escape");
+        pause(200);
+        check(dialog.stackWindow() != nullptr && !dialogEnded(main), "Esc in the stack window is ignored");
+        pressCloseBox(dialog.stackWindow());
+        check(runUntil([&] { return dialog.stackWindow() == nullptr; }), "the close box hides the stack window");
+        check(!dialogEnded(main), "and leaves the main dialog open");
+        check(runUntil([&] { return dialog.menuText(filter::kMenuStackWindow) == "Show The Stack Window"; }),
+              "the menu offers to show it again");
+        pause(150);
+        screenshot(main, "main-dialog-gtk-stack-window-closed.png");
+        chooseFromMenuBar(main, "Effects", "Show The Stack Window");
+        check(runUntil([&] { return dialog.stackWindow() && gtkWindowOf(dialog.stackWindow()); }),
+              "Effects > Show The Stack Window brings it back");
+        check(dialog.currentStack() == Names{"Gaussian Blur", "Simplifier Two", "Unsharp Mask"}, "with the Stack");
+        check(dialog.menuText(filter::kMenuStackWindow) == "Hide The Stack Window", "the menu text follows");
+        screenshotPair(dialog, "stack-window-gtk-reopened.png");
+    });
+    host.run(true);
+    automation::setModalDriver(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runCase(argc, argv, {{"ok", okRun}, {"escape", escapeRun}});
+    return runCase(argc, argv,
+                   {{"ok", okRun}, {"escape", escapeRun}, {"views", viewsRun}, {"stack-window", stackWindowRun}});
 }

@@ -310,6 +310,10 @@ TEST_F(DialogTest, FitAndActualSizeByKeysMenuAndDoubleClick) {
         const auto shown = imagePointAt(preview, point);
         EXPECT_NEAR(shown.first, fitted.first, 1.0);
         EXPECT_NEAR(shown.second, fitted.second, 1.0);
+        // The preview and the zoom controls say what the mouse and keys do.
+        EXPECT_NE(dialog.state(kPreviewFrame).toolTip.find("Double-click"), std::string::npos);
+        EXPECT_NE(dialog.state(kZoomInButton).toolTip.find("wheel"), std::string::npos);
+        EXPECT_NE(dialog.state(kZoomText).toolTip.find("Ctrl+1"), std::string::npos);
         // Keys the dialog has no use for are not taken.
         EXPECT_FALSE(auto_::keyDown(dialog.main, 'Q', ui::kModifierControl));
     });

@@ -94,6 +94,18 @@ int16_t requestPreviewBuffers() {
     return record.advanceState();
 }
 
+// The mouse and keys of the preview, where the pointer rests.
+void showViewToolTips() {
+    ui::setToolTip(mainItem(kPreviewFrame),
+                   "Drag to move the picture; the wheel zooms one step about the pointer.\n"
+                   "Double-click: fit the whole image, or 100 % where it fits.\n"
+                   "Hold B or the right button: the image before the Stack.\n"
+                   "Ctrl+0 fit, Ctrl+1 100 %, Ctrl+Z undo, Ctrl+Shift+Z redo.");
+    ui::setToolTip(mainItem(kZoomInButton), "Zoom in one step (or turn the wheel over the picture)");
+    ui::setToolTip(mainItem(kZoomOutButton), "Zoom out one step (or turn the wheel over the picture)");
+    ui::setToolTip(mainItem(kZoomText), "Ctrl+0 or a double-click fits the image; Ctrl+1 shows it at 100 %");
+}
+
 void openMainDialog(ui::WindowHandle dialog) {
     DialogBinding& binding = dialogBinding();
     FilterGlobals& globals = dialogGlobals();
@@ -139,6 +151,7 @@ void openMainDialog(ui::WindowHandle dialog) {
     showZoomText();
     restartRefreshTimer(dialog, kRefreshDelay);
     setMainMenuText(kMenuMemoryWarnings, globals.memoryWarnings ? "Hide Memory Warning" : "Show Memory Warning");
+    showViewToolTips();
     startStackHistory();
 }
 

@@ -4,7 +4,11 @@
 // cases covers the panels of every module.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -442,6 +446,46 @@ TEST_F(EffectPanels, EveryEditComboAndTrackbarChangeRestartsTheMainDialogsRefres
         advanceClock(10 * kRefreshDelay);
         EXPECT_EQ(host->refreshes, 1);
     }
+}
+
+// What a script names in each panel: every control it can drive or read,
+// by id, with the parameter it is bound to (else its text), in the order of
+// the panel's template; the README shows the listing as it is.
+TEST_F(EffectPanels, TheReadmeListsEveryPanelsControlsByTheirIds) {
+    const char* const effects[] = {"Simplifier One", "Simplifier Two", "Simplifier Three", "Simplifier HSV",
+                                   "Radial Simplifier", "Radial Screen", "Radial Blur", "Highlights White",
+                                   "Lowlights Black", "Highlights Colour", "Spread White", "Spread Black",
+                                   "Gaussian Blur", "Directional Blur", "Unsharp Mask"};
+    const std::map<ui::WindowKind, const char*> kinds = {
+        {ui::WindowKind::trackbar, "trackbar"},   {ui::WindowKind::edit, "edit"},
+        {ui::WindowKind::upDown, "spin"},         {ui::WindowKind::comboBox, "combo"},
+        {ui::WindowKind::checkBox, "check box"},  {ui::WindowKind::radioButton, "radio"},
+        {ui::WindowKind::pushButton, "button"}};
+    std::string listing;
+    for (const char* name : effects) {
+        open(name);
+        listing += std::string(name) + "\n";
+        const EffectDescription& description = effect->description();
+        for (ui::WindowHandle child : ui::childWindows(panel)) {
+            const auto kind = kinds.find(ui::windowKind(child));
+            if (kind == kinds.end()) continue;
+            const int32_t id = ui::getControlId(child);
+            std::string what = "\"" + ui::getWindowText(child) + "\"";
+            for (uint32_t i = 0; i < description.parameterCount; ++i) {
+                const ParameterDescription& parameter = description.parameters[i];
+                if (id == parameter.trackbar || id == parameter.edit || id == parameter.upDown || id == parameter.combo)
+                    what = parameter.name;
+            }
+            if (!ui::isWindowVisible(child)) what += " (hidden)";
+            if (ui::windowStyle(child) & ui::kControlReadOnly) what += " (shown only)";
+            char line[160];
+            std::snprintf(line, sizeof line, "    %-6d %-10s %s\n", id, kind->second, what.c_str());
+            listing += line;
+        }
+    }
+    std::ifstream readme(KIVO_README);
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("```\n" + listing + "```\n"), std::string::npos) << listing;
 }
 
 }  // namespace

@@ -334,7 +334,7 @@ std::vector<MessageBoxRequest> shownMessageBoxes() { return core().messageBoxLog
 WindowState readState(WindowHandle handle) {
     Window* window = live(handle);
     if (!window) return WindowState{WindowKind::desktop, -1, {}, 0, false, false, false, {}, 0, 0, 0, 0, {}, kNoItem, 0,
-                                    kNoItem, false, nullptr, nullptr};
+                                    kNoItem, false, nullptr, nullptr, {}};
     return {window->kind,
             window->id,
             window->text,
@@ -353,7 +353,8 @@ WindowState readState(WindowHandle handle) {
             window->insertMark,
             window->dragList,
             getParent(window),
-            window->owner};
+            window->owner,
+            window->toolTip};
 }
 
 void resetAll() {

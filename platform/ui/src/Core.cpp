@@ -258,6 +258,13 @@ int32_t getControlId(WindowHandle handle) {
     return window ? window->id : -1;
 }
 
+void setToolTip(WindowHandle handle, const std::string& text) {
+    Window* window = live(handle);
+    if (!window || window->kind == WindowKind::desktop) return;
+    window->toolTip = text;
+    notifyChanged(window, Change::text);
+}
+
 void setWindowText(WindowHandle handle, const std::string& text) {
     Window* window = live(handle);
     if (!window || window->kind == WindowKind::desktop) return;

@@ -51,6 +51,7 @@ struct Window {
     int32_t id = -1;
     uint32_t style = 0;  // WindowStyle for containers, ControlStyle for controls
     std::string text;
+    std::string toolTip;
     Rect rect;                 // screen for top-level windows, parent client otherwise
     Window* parent = nullptr;  // the desktop for top-level windows
     Window* owner = nullptr;

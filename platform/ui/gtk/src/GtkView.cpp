@@ -205,6 +205,18 @@ gboolean onCanvasButton(GtkWidget*, GdkEventButton* event, gpointer data) {
     return TRUE;
 }
 
+// Over a container's own area, the tooltip of the hidden control that
+// marks the part under the pointer.
+gboolean onCanvasQueryTooltip(GtkWidget*, gint x, gint y, gboolean, GtkTooltip* tooltip, gpointer data) {
+    for (WindowHandle child : childWindows(handleOf(data))) {
+        const automation::WindowState state = automation::readState(child);
+        if (state.visible || state.toolTip.empty() || !state.rect.contains({x, y})) continue;
+        gtk_tooltip_set_text(tooltip, state.toolTip.c_str());
+        return TRUE;
+    }
+    return FALSE;
+}
+
 gboolean onCanvasScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
     const int16_t turn = event->direction == GDK_SCROLL_UP     ? kWheelNotch
                          : event->direction == GDK_SCROLL_DOWN ? static_cast<int16_t>(-kWheelNotch)
@@ -452,6 +464,8 @@ void GtkWindowView::createContainer(WindowHandle window, Widgets& w) {
     g_signal_connect(w.canvas, "button-release-event", G_CALLBACK(onCanvasButton), window);
     g_signal_connect(w.canvas, "motion-notify-event", G_CALLBACK(onCanvasMotion), window);
     g_signal_connect(w.canvas, "scroll-event", G_CALLBACK(onCanvasScroll), window);
+    gtk_widget_set_has_tooltip(w.canvas, TRUE);
+    g_signal_connect(w.canvas, "query-tooltip", G_CALLBACK(onCanvasQueryTooltip), window);
     gtk_fixed_put(GTK_FIXED(w.fixed), w.canvas, 0, 0);
     gtk_widget_show(w.canvas);
     gtk_widget_show(w.fixed);
@@ -651,6 +665,11 @@ void GtkWindowView::mirrorText(WindowHandle window, Widgets& w) {
         if (text != gtk_entry_get_text(GTK_ENTRY(w.inner))) gtk_entry_set_text(GTK_ENTRY(w.inner), text.c_str());
         break;
     default: break;
+    }
+    // A container's tooltips are its hidden controls' (onCanvasQueryTooltip).
+    if (!w.fixed) {
+        const std::string tip = automation::readState(window).toolTip;
+        gtk_widget_set_tooltip_text(w.outer, tip.empty() ? nullptr : tip.c_str());
     }
 }
 

@@ -143,6 +143,7 @@ struct WindowState {
     bool dragList;
     WindowHandle parent;
     WindowHandle owner;
+    std::string toolTip;
 };
 KIVO_UI_API WindowState readState(WindowHandle window);
 

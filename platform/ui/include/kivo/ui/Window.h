@@ -121,6 +121,9 @@ KIVO_UI_API int32_t getControlId(WindowHandle window);
 // "changed" (768) notifications through the command message, in that order.
 KIVO_UI_API void setWindowText(WindowHandle window, const std::string& text);
 KIVO_UI_API std::string getWindowText(WindowHandle window);
+// The text shown while the pointer rests on a control; a hidden control's
+// shows over its area of the parent (a frame that only marks an area).
+KIVO_UI_API void setToolTip(WindowHandle window, const std::string& text);
 
 // Enabling answers whether the window was disabled before.
 KIVO_UI_API bool enableWindow(WindowHandle window, bool enable);

@@ -2,8 +2,9 @@
 // host program's run code and driven headlessly through the windowing
 // layer's automation: the live preview of a three-effect Stack, from the
 // refresh timer firing until the host's displayPixels has been handed the
-// picture (and has returned); and a zoom step and a drag step, which show
-// the resampled picture without running the Stack. The same three are timed on
+// picture (and has returned); a zoom step, a drag step and a wheel step,
+// which show the resampled picture without running the Stack, and the before
+// view while B is held and the processed one when it is let go. The same three are timed on
 // the preview controller alone, without the dialog, to show what the dialog
 // adds. It prints figures beside the goals and never fails on time.
 //
@@ -35,6 +36,7 @@
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/MessageBox.h"
+#include "kivo/ui/Messages.h"
 #include "run/FilterRun.h"
 #include "run/Plugin.h"
 #include "services/HostMemory.h"
@@ -104,7 +106,7 @@ void printRow(const char* label, const Figures& figures, double goal) {
 struct DialogFigures {
     bool opened = false;
     std::string stack;
-    Figures previewAtOne, previewWhole, zoom, dragAtOne, dragAtEight;
+    Figures previewAtOne, previewWhole, zoom, dragAtOne, dragAtEight, wheel, before, after;
 };
 
 // A drag across the preview in small steps, timing each step.
@@ -139,6 +141,17 @@ void driveDialog(WindowHandle dialog, int32_t runs, DialogFigures& out) {
         firePreview(out.previewAtOne);
     }
     timeDrag(dialog, frame, 60 * runs, out.dragAtOne);
+    // The before view on the processed preview: B held, then let go.
+    firePreview(out.previewAtOne);
+    for (int32_t i = 0; i < 10 * runs; ++i) {
+        out.before.add(secondsOf([&] { automation::keyDown(dialog, 'B', 0); }));
+        out.after.add(secondsOf([&] { automation::keyUp(dialog, 'B', 0); }));
+    }
+    const kivo::ui::Point middle{frame.left + frame.width() / 2, frame.top + frame.height() / 2};
+    for (int32_t i = 0; i < runs; ++i) {
+        out.wheel.add(secondsOf([&] { automation::mouseWheel(dialog, middle, kivo::ui::kWheelNotch); }));
+        out.wheel.add(secondsOf([&] { automation::mouseWheel(dialog, middle, -kivo::ui::kWheelNotch); }));
+    }
 
     // Up to the largest scale, dragging there; then down to the whole image.
     while (enabled(zoomIn)) out.zoom.add(secondsOf([&] { automation::click(zoomIn); }));
@@ -300,6 +313,9 @@ int main(int argc, char** argv) {
         printRow("  zoom step (click to displayPixels)", figures.zoom, kStepGoal);
         printRow("  drag step at 100 %", figures.dragAtOne, kStepGoal);
         printRow("  drag step at the largest scale", figures.dragAtEight, kStepGoal);
+        printRow("  wheel step about the pointer", figures.wheel, kStepGoal);
+        printRow("  before view (B down to displayPixels)", figures.before, kStepGoal);
+        printRow("  processed view again (B up)", figures.after, kStepGoal);
         if (figures.stack.empty()) std::printf("  (the stack window did not list the Stack)\n");
     } else {
         std::printf("  did not open (run result %d)\n", result);

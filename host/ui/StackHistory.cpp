@@ -35,6 +35,7 @@ void startStackHistory() { history() = StackHistory{{currentStack()}, 0}; }
 
 void recordStackState() {
     StackHistory& past = history();
+    if (past.states.empty()) return;  // the dialog ended while opening
     StackState now = currentStack();
     const StackState& current = past.states[past.current];
     if (now.text == current.text && now.name == current.name) return;

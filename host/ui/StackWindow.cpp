@@ -147,7 +147,7 @@ intptr_t stackWindowProcedure(ui::WindowHandle window, uint32_t message, ui::WPa
     if (message == ui::kMessageKeyDown || message == ui::kMessageKeyUp)
         return ui::sendMessage(binding.mainDialog, message, wParam, lParam);
     if (message == ui::kMessageCommand && runCommand(ui::lowWord(wParam), ui::highWord(wParam))) {
-        if (dialogBinding().mainDialog) recordStackState();
+        recordStackState();
         if (binding.stackWindow) {
             setCaptionFromStackName();
             ui::setActiveWindow(binding.stackWindow);

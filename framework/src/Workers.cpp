@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "kivo/pool/ThreadPool.h"
 #include "kivo/system/PhysicalMemory.h"
 #include "kivo/system/Processors.h"
 
@@ -90,6 +89,10 @@ void RunHost::progress(int32_t done, int32_t total) const {
     meeting->reports.emplace_back(done, total);
 }
 
+bool RunHost::needsCallingThread() const {
+    return record && ((showProgress && record->progressProc) || (abortable && record->abortProc));
+}
+
 bool RunHost::aborted() const {
     if (!abortable) return false;
     if (meeting) return meeting->cancel.load();
@@ -109,34 +112,35 @@ int32_t workerCount(int32_t tasks, size_t bytesPerWorker) {
 int16_t runWorkers(const RunHost& host, int32_t workers, int32_t tasks, const WorkerTask& task) {
     if (tasks <= 0) return 0;
     workers = std::clamp(workers, 1, tasks);
-    if (workers == 1) {
+    auto sequential = [&]() -> int16_t {
         for (int32_t index = 0; index < tasks; ++index)
             if (int16_t answer = runGuarded(task, index, 0, host)) return answer;
         return 0;
-    }
+    };
+    if (workers == 1) return sequential();
     detail::WorkerMeeting meeting;
     meeting.answers.assign(static_cast<size_t>(tasks), 0);
     RunHost workerHost = host;
     workerHost.meeting = &meeting;
-    std::vector<std::thread> threads;
-    int16_t startError = 0;
+    // The calling thread is worker 0 unless it has the host's services to tend.
+    const bool callerWorks = !host.needsCallingThread();
+    const int32_t helpers = callerWorks ? workers - 1 : workers;
     meeting.running = workers;
-    try {
-        threads.reserve(static_cast<size_t>(workers));
-        for (int32_t worker = 0; worker < workers; ++worker)
-            threads.emplace_back(work, std::ref(meeting), std::cref(task), tasks, worker, std::cref(workerHost));
-    } catch (const std::exception&) {  // no thread, or no memory for one
-        startError = kResultOutOfMemory;
-        meeting.stop.store(true);
+    pool::Crew crew(helpers, [&](int32_t slot) {
+        work(meeting, task, tasks, callerWorks ? slot + 1 : slot, workerHost);
+    });
+    if (crew.lent() == 0 && !callerWorks) return sequential();  // no thread could be started
+    {
         std::lock_guard<std::mutex> lock(meeting.mutex);
-        meeting.running -= workers - static_cast<int32_t>(threads.size());
+        meeting.running -= workers - crew.lent() - (callerWorks ? 1 : 0);
     }
+    if (callerWorks) work(meeting, task, tasks, 0, workerHost);
     wait(meeting, host);
-    for (std::thread& thread : threads) thread.join();
+    crew.join();
     if (meeting.cancel.load()) return kResultCancelled;
     for (int16_t answer : meeting.answers)
         if (answer != 0) return answer;
-    return startError;
+    return 0;
 }
 
 RowBands RowBands::split(int32_t rows, int32_t unit, int32_t minimumRows, int32_t limit) {
@@ -154,13 +158,18 @@ int32_t RowBands::first(int32_t band) const {
     return static_cast<int32_t>(std::min<int64_t>(rows, units * band / count * unit));
 }
 
-void forEachRowBand(int32_t rows, const std::function<void(int32_t first, int32_t end)>& visit) {
-    const RowBands possible = RowBands::split(rows, 1, kMinimumBandRows, INT32_MAX);
-    const RowBands bands = RowBands::split(rows, 1, kMinimumBandRows, workerCount(possible.count, 0));
-    runWorkers(RunHost{}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost&) {
-        visit(bands.first(band), bands.first(band + 1));
-        return int16_t{0};
-    });
+RowBands bandsFor(int32_t rows, int32_t unit, int32_t minimumRows, size_t rowWork, size_t bytesPerWorker) {
+    const RowBands possible = RowBands::split(rows, unit, minimumRows, INT32_MAX);
+    const size_t work = static_cast<size_t>(std::max(rows, 0)) * rowWork;
+    const int32_t paying = std::min(possible.count, pool::threadsFor(work, INT32_MAX));
+    return RowBands::split(rows, unit, minimumRows, workerCount(paying, bytesPerWorker));
+}
+
+void forEachRowBand(int32_t rows, size_t rowBytes,
+                    const std::function<void(int32_t first, int32_t end)>& visit) {
+    const RowBands bands = bandsFor(rows, 1, kMinimumBandRows, rowBytes, 0);
+    pool::shareJobs(bands.count, bands.count,
+                    [&](int32_t band) { visit(bands.first(band), bands.first(band + 1)); });
 }
 
 }  // namespace kivo

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kivo/framework/Workers.h"
+#include "kivo/pool/ThreadPool.h"
+#include "kivo/testing/ChildProcess.h"
 #include "kivo/testing/WorkerCap.h"
 
 namespace kivo {
@@ -103,6 +105,49 @@ TEST(RunWorkers, CancelRaisedByTheHostStopsEveryWorker) {
     EXPECT_EQ(answer, kResultCancelled);
     EXPECT_EQ(stopped, 3);
     EXPECT_EQ(ServiceLog::foreignCalls, 0);
+}
+
+// A run whose threads cannot be started is the one-worker run on the
+// calling thread: every task and every band done, the host's services
+// called as before, and no error.
+TEST(RunWorkers, WithoutThreadsTheCallingThreadDoesAllTheWork) {
+    const int status = testing::inChildProcess([] {
+        pool::setStartCheck([] { return false; });
+        const WorkerCap cap(8);
+        const FilterRecord record = loggingRecord();
+        std::vector<std::thread::id> ranOn(8);
+        const int16_t answer = runWorkers(RunHost{&record, true, true}, 4, 8,
+                                          [&](int32_t task, int32_t worker, const RunHost& host) -> int16_t {
+                                              ranOn[task] = std::this_thread::get_id();
+                                              host.progress(task, 8);
+                                              return worker == 0 ? 0 : -1;
+                                          });
+        if (answer != 0 || ServiceLog::reports.size() != 8) return 1;
+        for (std::thread::id id : ranOn)
+            if (id != ServiceLog::calling) return 2;
+        std::vector<int> visits(1000);
+        forEachRowBand(1000, size_t(1) << 20, [&](int32_t first, int32_t end) {
+            for (int32_t row = first; row < end; ++row) ++visits[row];
+        });
+        for (int visited : visits)
+            if (visited != 1) return 3;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "1: wrong answer or reports, 2: a task ran elsewhere, 3: a row not visited once";
+}
+
+// A band that fails is not lost: its exception reaches the caller, whichever
+// thread ran it.
+TEST(ForEachRowBand, ThrowsWhatABandThrew) {
+    const WorkerCap cap(4);
+    std::atomic<int> bands{0};
+    EXPECT_THROW(forEachRowBand(4000, size_t(1) << 20,
+                                [&](int32_t first, int32_t) {
+                                    ++bands;
+                                    if (first > 0) throw std::bad_alloc();
+                                }),
+                 std::bad_alloc);
+    EXPECT_GE(bands, 2);
 }
 
 TEST(RowBands, CoverTheRowsInWholeUnits) {

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "kivo/pool/ThreadPool.h"
+#include "kivo/testing/ChildProcess.h"
 #include "kivo/testing/LoadedModule.h"
 #include "kivo/testing/TestHost.h"
 #include "kivo/testing/WorkerCap.h"
@@ -76,7 +78,10 @@ Outcome runEffect(const LoadedModule& module, const EffectCase& c, const TestIma
 }
 
 TEST(WorkerCounts, EveryEffectGivesTheSequentialBytesAtEveryCount) {
-    const TestImage images[] = {picture(130, 47, 3, kModeRGB, 5), picture(61, 90, 4, kModeCMYK, 8)};
+    // Small images split into planes and short bands; the large one holds
+    // enough work for every banded pass to use several workers.
+    const TestImage images[] = {picture(130, 47, 3, kModeRGB, 5), picture(61, 90, 4, kModeCMYK, 8),
+                                picture(600, 300, 3, kModeRGB, 13)};
     for (const EffectCase& c : kEffects) {
         const LoadedModule module(modulePath(c.module));
         for (const TestImage& input : images) {
@@ -97,6 +102,31 @@ TEST(WorkerCounts, EveryEffectGivesTheSequentialBytesAtEveryCount) {
                 EXPECT_EQ(parallel.outstanding, 0) << c.effect << " with " << workers;
             }
         }
+    }
+}
+
+// When no worker thread can be started, every effect still runs, on the
+// calling thread, with the bytes of one worker and every buffer given back.
+TEST(WorkerCounts, WithoutThreadsEveryEffectGivesTheSequentialBytes) {
+    const TestImage input = picture(600, 300, 3, kModeRGB, 17);
+    for (const EffectCase& c : kEffects) {
+        const LoadedModule module(modulePath(c.module));
+        Outcome sequential;
+        {
+            const WorkerCap cap(1);
+            TestHost host;
+            sequential = runEffect(module, c, input, host);
+        }
+        const int status = inChildProcess([&] {
+            pool::setStartCheck([] { return false; });
+            const WorkerCap cap(7);
+            TestHost host;
+            const Outcome outcome = runEffect(module, c, input, host);
+            if (outcome.result != 0) return 1;
+            if (describeDifference(outcome.image, sequential.image) != "") return 2;
+            return outcome.outstanding == 0 ? 0 : 3;
+        });
+        EXPECT_EQ(status, 0) << c.effect << " (1: an error, 2: other bytes, 3: a buffer left)";
     }
 }
 

@@ -3,18 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <limits>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "images/ImageFile.h"
 #include "images/PngFilters.h"
+#include "kivo/pool/ThreadPool.h"
 #include "kivo/system/Processors.h"
 
 namespace kivo::filterhost {
@@ -166,35 +162,6 @@ void appendBigEndian(std::vector<uint8_t>& out, uLong value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-// Runs work(0) .. work(count - 1) on up to workers threads, this one among
-// them; the first exception a call throws is thrown here once all are done.
-void runShared(int count, int workers, const std::function<void(int)>& work) {
-    std::atomic<int> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto drain = [&] {
-        for (int i; (i = next.fetch_add(1)) < count;) {
-            try {
-                work(i);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(failureLock);
-                if (!failure) failure = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < std::min(workers, count); ++t) {
-        try {
-            threads.emplace_back(drain);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: the ones there share the work
-        }
-    }
-    drain();
-    for (std::thread& thread : threads) thread.join();
-    if (failure) std::rethrow_exception(failure);
-}
-
 }  // namespace
 
 void deflateImageData(const Document& document, int level, int workers,
@@ -207,7 +174,7 @@ void deflateImageData(const Document& document, int level, int workers,
     uLong adler = adler32_z(0, nullptr, 0);
     for (int32_t groupStart = 0; groupStart < stripCount; groupStart += groupSize) {
         std::vector<Strip> group(static_cast<size_t>(std::min(groupSize, stripCount - groupStart)));
-        runShared(static_cast<int>(group.size()), workers, [&](int i) {
+        pool::shareJobs(static_cast<int32_t>(group.size()), workers, [&](int32_t i) {
             int32_t first = (groupStart + i) * rowsPerStrip;
             group[static_cast<size_t>(i)] =
                 makeStrip(rows, level, first, std::min(document.height, first + rowsPerStrip));

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <utility>
 
+#include "kivo/pool/ThreadPool.h"
 #include "kivo/system/HugePages.h"
 #include "kivo/system/Processors.h"
 
@@ -34,27 +34,15 @@ DeliveryBytes takeStore(size_t size) {
 }
 
 // Copies of image-sized rectangles are bound by memory bandwidth, which one
-// thread does not fill: copy(first, end) runs for row bands on a few threads
-// when the rows hold enough bytes (all on this thread otherwise, or when no
-// thread can be started).
+// thread does not fill: copy(first, end) runs for row bands on the pool's
+// threads, as many as the bytes pay for.
 void copyRowBands(int32_t rows, size_t rowBytes, const std::function<void(int32_t first, int32_t end)>& copy) {
-    constexpr size_t kBytesPerThread = size_t(8) << 20;
-    constexpr size_t kMostThreads = 4;
-    const size_t wanted = static_cast<size_t>(rows) * rowBytes / kBytesPerThread;
-    const size_t allowed = static_cast<size_t>(system::threadsAllowed());
-    const size_t threads = std::clamp<size_t>(wanted, 1, std::min(kMostThreads, allowed));
-    auto first = [&](size_t band) { return static_cast<int32_t>(static_cast<size_t>(rows) * band / threads); };
-    std::vector<std::thread> helpers;
-    size_t started = 1;
-    try {
-        helpers.reserve(threads - 1);
-        for (; started < threads; ++started) helpers.emplace_back(copy, first(started), first(started + 1));
-    } catch (const std::exception&) {
-        // The bands not started are copied here.
-    }
-    copy(0, first(1));
-    for (size_t band = started; band < threads; ++band) copy(first(band), first(band + 1));
-    for (std::thread& helper : helpers) helper.join();
+    const int32_t threads =
+        std::min(pool::threadsFor(static_cast<size_t>(rows) * rowBytes, system::threadsAllowed()), rows);
+    auto first = [&](int32_t band) {
+        return static_cast<int32_t>(static_cast<int64_t>(rows) * band / std::max(threads, 1));
+    };
+    pool::shareJobs(threads, threads, [&](int32_t band) { copy(first(band), first(band + 1)); });
 }
 
 }  // namespace

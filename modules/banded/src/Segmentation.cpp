@@ -38,7 +38,8 @@ void segmentationValues(const std::array<const uint8_t*, 3>& planes, int32_t row
     const PackedPlane<const uint8_t> red{planes[0], columns, rows}, green{planes[1], columns, rows},
         blue{planes[2], columns, rows};
     const PackedPlane<uint8_t> out{segment, rows, columns};  // column-major: row c is column c
-    forEachRowBand(rows, [&](int32_t first, int32_t end) {
+    // Three planes read and one written, through double arithmetic: as much work as a few times those bytes.
+    forEachRowBand(rows, static_cast<size_t>(columns) * 16, [&](int32_t first, int32_t end) {
         for (int32_t r = first; r < end; ++r) {
             const uint8_t *redRow = red.row(r), *greenRow = green.row(r), *blueRow = blue.row(r);
             for (int32_t c = 0; c < columns; ++c) {

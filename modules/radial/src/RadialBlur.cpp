@@ -23,12 +23,13 @@ int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview
     const MapView original(image), copy(blurred.map);
     const int32_t rows = original.rows, columns = original.columns;
     const int32_t planes = colourPlaneCount(image.imageMode, 0);
-    // The interior rows 1 … rows − 2, in bands over the workers.
+    // The interior rows 1 … rows − 2, in bands over the workers; nine
+    // products a byte make a row worth several times its bytes.
     const int32_t interior = std::max(rows - 2, 0);
-    const RowBands possible = RowBands::split(interior, 1, kMinimumBandRows, INT32_MAX);
-    const RowBands bands = RowBands::split(interior, 1, kMinimumBandRows, workerCount(possible.count, 0));
+    const RowBands bands = bandsFor(interior, 1, kMinimumBandRows, original.rowBytes() * 9, 0);
     std::atomic<int32_t> finished{0};
-    runWorkers(RunHost{record, true, false}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost& host) {
+    const int16_t answer = runWorkers(RunHost{record, true, false}, bands.count, bands.count,
+                                      [&](int32_t band, int32_t, const RunHost& host) {
         for (int32_t r = 1 + bands.first(band); r < 1 + bands.first(band + 1); ++r) {
             for (int32_t c = 1; c + 1 < columns; ++c) {
                 const uint8_t* in = original.pixel(r, c);
@@ -45,6 +46,7 @@ int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview
         }
         return int16_t{0};
     });
+    if (answer != 0) return answer;
     copyBytes(image.data, blurred.map.data, blurred.buffer.size());
     return 0;
 }

@@ -114,9 +114,8 @@ int16_t runPass(const FilterRecord* record, const PixelMap& source, const PixelM
                        TapLines::haloBytes(destination, direction, n)};
     // A band along columns reads h rows beyond each end: no shorter than its window.
     const int32_t shortestBand = std::max(kMinimumBandRows, direction == PassDirection::alongColumns ? n : 1);
-    const RowBands possible = RowBands::split(rows, bandUnit, shortestBand, INT32_MAX);
-    const RowBands bands =
-        RowBands::split(rows, bandUnit, shortestBand, workerCount(possible.count, layout.total()));
+    const RowBands bands = bandsFor(rows, bandUnit, shortestBand,
+                                    static_cast<size_t>(lineBytes(destination)) * static_cast<size_t>(n), layout.total());
     if (bands.count == 1) layout.halo = 0;
 
     // One block for all bands, each band's share starting on a cache line of its own.

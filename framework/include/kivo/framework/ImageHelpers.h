@@ -18,7 +18,7 @@ namespace kivo {
 template <class Visit>
 void forEachPixel(const PixelMap& map, Visit visit) {
     const MapView view(map);
-    forEachRowBand(view.rows, [&](int32_t first, int32_t end) {
+    forEachRowBand(view.rows, view.rowBytes(), [&](int32_t first, int32_t end) {
         for (int32_t row = first; row < end; ++row)
             for (int32_t column = 0; column < view.columns; ++column) visit(view.offset(row, column), row, column);
     });

@@ -34,6 +34,8 @@ struct RunHost {
 
     void progress(int32_t done, int32_t total) const;
     bool aborted() const;
+    // Whether there is a progress report or an abort test to call.
+    bool needsCallingThread() const;
 };
 
 using system::kThreadsVariable;
@@ -49,14 +51,16 @@ int32_t workerCount(int32_t tasks, size_t bytesPerWorker);
 // that worker's buffers), reporting through host. Answers 0 or an error.
 using WorkerTask = std::function<int16_t(int32_t task, int32_t worker, const RunHost& host)>;
 
-// Runs tasks 0 … tasks − 1 on `workers` workers. One worker runs them on the
-// calling thread in order, with host itself, until one answers non-zero.
-// More workers each take the next task not yet started, and a non-zero
-// answer keeps further tasks from starting; the calling thread meanwhile
-// forwards every progress report and, when host is abortable, polls the
-// abort test, once more after the workers have ended. Answers 0, −128 when
-// the abort test answered true, else the non-zero answer of the lowest task
-// that gave one (−108 for std::bad_alloc).
+// Runs tasks 0 … tasks − 1 on `workers` workers, threads borrowed from the
+// process's pool. One worker runs them on the calling thread in order, with
+// host itself, until one answers non-zero; so does a run for which no thread
+// could be started. More workers each take the next task not yet started,
+// and a non-zero answer keeps further tasks from starting; the calling
+// thread meanwhile forwards every progress report and, when host is
+// abortable, polls the abort test, once more after the workers have ended
+// (with neither to tend, it is worker 0 itself). Answers 0, −128 when the
+// abort test answered true, else the non-zero answer of the lowest task that
+// gave one (−108 for std::bad_alloc).
 int16_t runWorkers(const RunHost& host, int32_t workers, int32_t tasks, const WorkerTask& task);
 
 // Rows 0 … rows − 1 split into count bands of whole multiples of unit rows
@@ -75,8 +79,16 @@ struct RowBands {
 // The fewest rows a band of a pass takes.
 inline constexpr int32_t kMinimumBandRows = 8;
 
+// The bands of a pass over rows whose work is rowWork each (bytes read and
+// written, or as much work of another kind): no more than the work pays for
+// (pool::kBandBytes a band), than workerCount allows for workers holding
+// bytesPerWorker each, nor than bands of minimumRows rows.
+RowBands bandsFor(int32_t rows, int32_t unit, int32_t minimumRows, size_t rowWork, size_t bytesPerWorker);
+
 // visit(first, end) for row bands that together cover rows 0 … rows − 1,
-// on as many workers as workerCount allows (no buffers, no host services).
-void forEachRowBand(int32_t rows, const std::function<void(int32_t first, int32_t end)>& visit);
+// on as many workers as workerCount allows and the work pays for, rowBytes
+// being what one row's work reads and writes (no buffers, no host services).
+// An exception from visit is thrown here once every band started has ended.
+void forEachRowBand(int32_t rows, size_t rowBytes, const std::function<void(int32_t first, int32_t end)>& visit);
 
 }  // namespace kivo

@@ -94,7 +94,7 @@ TEST_F(FilterRunTest, TheRecordCarriesTheHostAndTheImage) {
     std::string text = log();
     for (const char* field :
          {"hostSig=8BIM", "imageSize=12x5", "planes=3", "imageMode=6", "filterRect=2,1,10,4",
-          "inLayerPlanes=0 inTransparencyMask=0", "maxSpacePositive=1", "handleProcs=1/8", "bufferProcs=2/5",
+          "inLayerPlanes=0 inTransparencyMask=0", "maxSpacePositive=1", "maxSpace64Holds32=1", "handleProcs=1/8", "bufferProcs=2/5",
           "advanceState=1", "displayPixels=1", "abortProc=1", "progressProc=1", "hostWindow=4242"})
         EXPECT_NE(text.find(field), std::string::npos) << field;
 }

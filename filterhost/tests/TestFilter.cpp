@@ -143,7 +143,8 @@ void logRecord(const FilterRecord* r) {
          << " planes=" << r->planes << " imageMode=" << r->imageMode << " filterRect=" << rectText(r->filterRect)
          << " inLayerPlanes=" << r->inLayerPlanes << " inTransparencyMask=" << r->inTransparencyMask
          << " outLayerPlanes=" << r->outLayerPlanes << " outTransparencyMask=" << r->outTransparencyMask
-         << " maxSpacePositive=" << (r->maxSpace > 0) << " handleProcs=" << r->handleProcs->version << "/"
+         << " maxSpacePositive=" << (r->maxSpace > 0)
+         << " maxSpace64Holds32=" << (r->maxSpace64 >= r->maxSpace) << " handleProcs=" << r->handleProcs->version << "/"
          << r->handleProcs->numHandleProcs << " bufferProcs=" << r->bufferProcs->version << "/"
          << r->bufferProcs->numBufferProcs << " advanceState=" << (r->advanceState != nullptr)
          << " displayPixels=" << (r->displayPixels != nullptr) << " abortProc=" << (r->abortProc != nullptr)

@@ -35,9 +35,10 @@ void DoPrepare(CallContext& context) {
     globals.stackText = nullptr;
     globals.parsePos = 0;
     *context.result = 0;
-    globals.hostMaxSpace = record.maxSpace;
+    globals.hostMaxSpace = record.maxSpace64 > 0 ? record.maxSpace64 : record.maxSpace;
     record.bufferSpace = 0;
     record.maxSpace = 0;
+    record.maxSpace64 = 0;
 }
 
 void DoStart(CallContext& context) {

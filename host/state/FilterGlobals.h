@@ -24,7 +24,7 @@ struct PreviewState {
 // position are 32-bit and wider so that no Stack length can wrap them.
 struct FilterGlobals {
     bool memoryWarnings;
-    int32_t hostMaxSpace;
+    int64_t hostMaxSpace;
     bool showDialog;
     bool stackWindowShown;
     bool showAllPanels;

@@ -138,7 +138,7 @@ void FakeHost::setImage(const Image& image, int16_t mode) {
 int16_t FakeHost::call(int16_t selector) {
     current = this;
     platform_.hostWindow = window;
-    if (selector == kSelectorPrepare) record_.maxSpace = maxSpace;
+    if (selector == kSelectorPrepare) record_.maxSpace = maxSpace, record_.maxSpace64 = maxSpace64;
     int16_t result = kUntouchedResult;
     pluginMain_(selector, &record_, &data_, &result);
     if (selector == kSelectorStart && result == 0) writeBack();

@@ -64,6 +64,7 @@ public:
     intptr_t window = 4242;
     // The memory the host offers, handed again at every prepare.
     int32_t maxSpace = 1 << 30;
+    int64_t maxSpace64 = 0;  // none given
     bool abortAnswer = false;
     // What advanceState answers; anything but 0 delivers nothing.
     int16_t advanceAnswer = 0;

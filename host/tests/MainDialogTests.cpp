@@ -142,6 +142,30 @@ TEST_F(DialogTest, OkKeptOpenByTheMemoryCheckLeavesStackAndPreviewAsTheyWere) {
     EXPECT_EQ(host.readDataFile(), std::string("4242:0:0:2:Mine:") + kGaussian + kUnsharp);
 }
 
+// The 64-bit figure, when the host gives one, is the memory the check goes
+// by: a 32-bit figure says nothing of memory beyond 2 GiB.
+TEST_F(DialogTest, TheMemoryCheckGoesByThe64BitFigureWhenTheHostGivesOne) {
+    const struct {
+        int32_t maxSpace;
+        int64_t maxSpace64;
+        size_t boxes;
+    } cases[] = {{1000, int64_t(1) << 40, 0}, {1 << 30, 1000, 1}, {1000, 0, 1}};
+    for (const auto& c : cases) {
+        writeStack(kGaussian);
+        host.boxes.clear();
+        host.maxSpace = c.maxSpace;
+        host.maxSpace64 = c.maxSpace64;
+        runDialog([&](OpenDialog& dialog) {
+            EXPECT_TRUE(auto_::click(dialog.control(ui::kIdOk)));
+            if (!ui::dialogEnded(dialog.main)) {
+                EXPECT_TRUE(auto_::click(dialog.control(ui::kIdCancel)));
+            }
+        });
+        EXPECT_EQ(host.boxes.size(), c.boxes) << c.maxSpace << " / " << c.maxSpace64;
+        EXPECT_EQ(host.record().maxSpace64, 0) << "read at prepare, then cleared";
+    }
+}
+
 TEST_F(DialogTest, CancelEscAndTheCloseBoxLeaveTheImageAndTheDataFile) {
     const std::function<bool(OpenDialog&)> ways[] = {
         [](OpenDialog& dialog) { return auto_::click(dialog.control(ui::kIdCancel)); },

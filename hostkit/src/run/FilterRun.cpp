@@ -81,6 +81,7 @@ void fillRecord(FilterRecord& r, const Document& document, const RunRequest& req
     r.filterRect = request.filterRect;
     r.imageMode = document.imageMode;
     r.maxSpace = availableSpace();
+    r.maxSpace64 = availableSpace64();
     r.bufferSpace = 0;
     r.inputRate = KIVO_FIXED_ONE;
     r.maskRate = KIVO_FIXED_ONE;

@@ -252,9 +252,13 @@ void freeLeakedBuffers() {
     state().buffers.clear();
 }
 
+int64_t availableSpace64() {
+    const uint64_t available = system::physicalMemory().available + keptBytes();  // kept blocks are the filter's to take
+    return static_cast<int64_t>(std::min<uint64_t>(available, std::numeric_limits<int64_t>::max()));
+}
+
 int32_t availableSpace() {
-    uint64_t available = system::physicalMemory().available + keptBytes();  // kept blocks are the filter's to take
-    return static_cast<int32_t>(std::min<uint64_t>(available, std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::min<int64_t>(availableSpace64(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace kivo::hostkit

@@ -36,7 +36,9 @@ BufferCount bufferCount();
 // Frees the buffers still allocated (after the count has been read).
 void freeLeakedBuffers();
 
-// The memory the host offers: available physical memory, clamped to int32.
+// The memory the host offers: available physical memory, as the 64-bit
+// figure and clamped to int32.
+int64_t availableSpace64();
 int32_t availableSpace();
 
 }  // namespace kivo::hostkit

@@ -186,6 +186,11 @@ typedef struct FilterRecord {
     PlatformData* platformData;
     BufferProcs* bufferProcs;
     HandleProcs* handleProcs;
+
+    /* maxSpace as a 64-bit figure, which no 2 GiB cap holds back; 0 when the
+     * host gives none, and the filter then goes by maxSpace. Hosts of this
+     * record zero-fill it before they fill what they know. */
+    int64_t maxSpace64;
 } FilterRecord;
 
 /* Handed in place of the filter record with the about selector. */

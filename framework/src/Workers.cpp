@@ -167,9 +167,7 @@ RowBands bandsFor(int32_t rows, int32_t unit, int32_t minimumRows, size_t rowWor
 
 void forEachRowBand(int32_t rows, size_t rowBytes,
                     const std::function<void(int32_t first, int32_t end)>& visit) {
-    const RowBands bands = bandsFor(rows, 1, kMinimumBandRows, rowBytes, 0);
-    pool::shareJobs(bands.count, bands.count,
-                    [&](int32_t band) { visit(bands.first(band), bands.first(band + 1)); });
+    pool::shareRows(rows, rowBytes, workerCount(rows / kMinimumBandRows, 0), visit);
 }
 
 }  // namespace kivo

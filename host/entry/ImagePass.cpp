@@ -7,6 +7,8 @@
 #include "kivo/framework/HostMask.h"
 #include "kivo/framework/MapLayout.h"
 #include "kivo/framework/PlaneViews.h"
+#include "kivo/pool/ThreadPool.h"
+#include "kivo/system/Processors.h"
 #include "stack/ApplyStack.h"
 #include "stack/EffectStack.h"
 
@@ -57,17 +59,20 @@ void runImagePass(CallContext& context) {
         *context.result = result;
         return;
     }
-    // Counts of rows, columns and bytes come from the input map.
+    // Counts of rows, columns and bytes come from the input map; the copy
+    // is bound by memory bandwidth, which one thread does not fill.
     const MapView from(input), to(output);
-    for (int32_t r = 0; r < from.rows; ++r) {
-        const StridedRow<> fromRow = from.row(r), toRow = to.row(r);
-        if (to.pixelStride == from.pixelStride) {
-            std::memcpy(toRow.first, fromRow.first, from.rowBytes());
-        } else {
-            for (int32_t c = 0; c < from.columns; ++c)
-                std::copy_n(fromRow.pixel(c), from.pixelStride, toRow.pixel(c));
+    pool::shareRows(from.rows, from.rowBytes() * 2, system::threadsAllowed(), [&](int32_t first, int32_t end) {
+        for (int32_t r = first; r < end; ++r) {
+            const StridedRow<> fromRow = from.row(r), toRow = to.row(r);
+            if (to.pixelStride == from.pixelStride) {
+                std::memcpy(toRow.first, fromRow.first, from.rowBytes());
+            } else {
+                for (int32_t c = 0; c < from.columns; ++c)
+                    std::copy_n(fromRow.pixel(c), from.pixelStride, toRow.pixel(c));
+            }
         }
-    }
+    });
     *context.result = 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <utility>
 
 #include "kivo/pool/ThreadPool.h"
@@ -31,18 +30,6 @@ DeliveryBytes takeStore(size_t size) {
     DeliveryBytes store = std::move(*largest);
     stores.erase(largest);
     return store;
-}
-
-// Copies of image-sized rectangles are bound by memory bandwidth, which one
-// thread does not fill: copy(first, end) runs for row bands on the pool's
-// threads, as many as the bytes pay for.
-void copyRowBands(int32_t rows, size_t rowBytes, const std::function<void(int32_t first, int32_t end)>& copy) {
-    const int32_t threads =
-        std::min(pool::threadsFor(static_cast<size_t>(rows) * rowBytes, system::threadsAllowed()), rows);
-    auto first = [&](int32_t band) {
-        return static_cast<int32_t>(static_cast<int64_t>(rows) * band / std::max(threads, 1));
-    };
-    pool::shareJobs(threads, threads, [&](int32_t band) { copy(first(band), first(band + 1)); });
 }
 
 }  // namespace
@@ -95,7 +82,10 @@ int16_t deliver(const Document& document, const Rect16& rect, int16_t loPlane, i
     if (!inside) std::fill(delivery.bytes.begin(), delivery.bytes.end(), fill);
 
     const bool replicate = padding == kPaddingEdgeReplication;
-    copyRowBands(rows, static_cast<size_t>(delivery.rowBytes), [&](int32_t firstRow, int32_t endRow) {
+    // Copies of image-sized rectangles are bound by memory bandwidth, which
+    // one thread does not fill: row bands on the pool's threads.
+    pool::shareRows(rows, static_cast<size_t>(delivery.rowBytes) * 2, system::threadsAllowed(),
+                    [&](int32_t firstRow, int32_t endRow) {
         for (int32_t r = firstRow; r < endRow; ++r) {
             int32_t y = rect.top + r;
             if (y < 0 || y >= document.height) {
@@ -131,7 +121,8 @@ void commit(const Delivery& delivery, Document& document) {
     int32_t top = std::max<int32_t>(rect.top, 0), bottom = std::min<int32_t>(rect.bottom, document.height);
     int32_t left = std::max<int32_t>(rect.left, 0), right = std::min<int32_t>(rect.right, document.width);
     if (left >= right) return;
-    copyRowBands(bottom - top, static_cast<size_t>(delivery.rowBytes), [&](int32_t firstRow, int32_t endRow) {
+    pool::shareRows(bottom - top, static_cast<size_t>(delivery.rowBytes) * 2, system::threadsAllowed(),
+                    [&](int32_t firstRow, int32_t endRow) {
         for (int32_t y = top + firstRow; y < top + endRow; ++y) {
             const uint8_t* source =
                 delivery.bytes.data() + static_cast<size_t>(y - rect.top) * static_cast<size_t>(delivery.rowBytes);

@@ -21,8 +21,17 @@ struct ActiveRun {
     FilterRecord record{};
     Delivery input;
     Delivery output;
+    // The output was written back and the filter has not had it since: the
+    // image holds its bytes.
+    bool outputCommitted = false;
 
     int16_t deliverRequests();
+    void commitOutput() {
+        commit(output, *document);
+        outputCommitted = true;
+    }
+    // Whether the output, as committed, is already what the request asks for.
+    bool outputAsRequested() const;
 };
 
 ActiveRun* activeRun = nullptr;
@@ -44,10 +53,12 @@ int16_t ActiveRun::deliverRequests() {
         result = kHostParameterError;
     try {
         if (result == 0) result = deliver(*document, r.inRect, r.inLoPlane, r.inHiPlane, r.inputPadding, input);
-        if (result == 0) result = deliver(*document, r.outRect, r.outLoPlane, r.outHiPlane, r.outputPadding, output);
+        if (result == 0 && !outputAsRequested())
+            result = deliver(*document, r.outRect, r.outLoPlane, r.outHiPlane, r.outputPadding, output);
     } catch (const std::bad_alloc&) {
         result = kResultOutOfMemory;
     }
+    outputCommitted = false;
     if (result != 0) {
         input = Delivery{};
         output = Delivery{};
@@ -60,6 +71,15 @@ int16_t ActiveRun::deliverRequests() {
     r.maskData = nullptr;
     r.maskRowBytes = 0;
     return result;
+}
+
+bool ActiveRun::outputAsRequested() const {
+    const Rect16& rect = record.outRect;
+    const bool inside = rect.top >= 0 && rect.left >= 0 && rect.bottom <= document->height &&
+                        rect.right <= document->width;
+    return outputCommitted && inside && !output.empty() && rect.top == output.rect.top &&
+           rect.left == output.rect.left && rect.bottom == output.rect.bottom && rect.right == output.rect.right &&
+           record.outLoPlane == output.loPlane && record.outHiPlane == output.hiPlane;
 }
 
 bool requestsPending(const FilterRecord& record) {
@@ -142,7 +162,7 @@ RunOutcome FilterSession::run(Document& document, const RunRequest& request) {
     bool started = (!request.showDialog || call(kSelectorParameters, "parameters")) &&
                    call(kSelectorPrepare, "prepare") && call(kSelectorStart, "start");
     if (started) {
-        commit(active.output, document);
+        active.commitOutput();
         while (outcome.succeeded() && requestsPending(record)) {
             if (interrupted()) {
                 failHost(kResultCancelled, "interrupted before continue");
@@ -153,7 +173,7 @@ RunOutcome FilterSession::run(Document& document, const RunRequest& request) {
                 break;
             }
             if (!call(kSelectorContinue, "continue")) break;
-            commit(active.output, document);
+            active.commitOutput();
         }
         call(kSelectorFinish, "finish");
     }

@@ -191,6 +191,14 @@ int32_t threadsFor(size_t bytes, int32_t limit) {
     return static_cast<int32_t>(std::clamp<size_t>(bytes / kBandBytes, 1, static_cast<size_t>(std::max(limit, 1))));
 }
 
+void shareRows(int32_t rows, size_t rowBytes, int32_t threads,
+               const std::function<void(int32_t first, int32_t end)>& visit) {
+    if (rows <= 0) return;
+    const int32_t bands = std::min(threadsFor(static_cast<size_t>(rows) * rowBytes, threads), rows);
+    auto first = [&](int32_t band) { return static_cast<int32_t>(static_cast<int64_t>(rows) * band / bands); };
+    shareJobs(bands, bands, [&](int32_t band) { visit(first(band), first(band + 1)); });
+}
+
 void setStartCheck(StartCheck start) { startCheck.store(start); }
 
 }  // namespace kivo::pool

@@ -54,6 +54,12 @@ KIVO_POOL_API void shareJobs(int32_t jobs, int32_t threads, const std::function<
 // least 1, at most limit.
 KIVO_POOL_API int32_t threadsFor(size_t bytes, int32_t limit);
 
+// visit(first, end) for even bands that together cover rows 0 … rows − 1,
+// rowBytes being what one row's work reads and writes: one band for each
+// thread the bytes pay for, at most threads, shared as shareJobs shares.
+KIVO_POOL_API void shareRows(int32_t rows, size_t rowBytes, int32_t threads,
+                             const std::function<void(int32_t first, int32_t end)>& visit);
+
 // For tests: start, when set, is asked before each new thread is started and
 // answering false makes the start fail as the system's would (for lack of
 // memory or of processes).

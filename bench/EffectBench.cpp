@@ -1,9 +1,9 @@
 // Per-effect benchmark: Mpixel/s of the blur, spread and sharpen effects on a
-// 12-megapixel RGB photograph, each created from its module and run as the
-// filter runs it (one map as source and destination, heap work memory), with
-// one worker (KIVO_THREADS=1) and with all, side by side with peer operations
-// timed on the same image in the same run, on one thread and with their
-// default threads. Then the host program end to end: a PNG or JPEG file
+// 12-megapixel RGB photograph and on its 1-megapixel corner, each created
+// from its module and run as the filter runs it (one map as source and
+// destination, heap work memory), with one worker (KIVO_THREADS=1), three
+// and all, side by side with peer operations timed on the same image in the
+// same run, on one thread and with their default threads. Then the host program end to end: a PNG or JPEG file
 // read, the filter run with the Stack from the data file of a private
 // install folder, the file written, with the share of each, beside Debian's
 // vips command line (when installed) doing the same with its default
@@ -169,15 +169,26 @@ double timeEffectOnce(Effect& effect, const Photo& photo, int32_t runs) {
 }
 
 struct EffectTimes {
-    double oneWorker, allWorkers;
+    double oneWorker, threeWorkers, allWorkers;
 };
 
-// With one worker, then with all the workers a run may use.
+// With one worker, three, then all the workers a run may use.
 EffectTimes timeEffect(Effect& effect, const Photo& photo, int32_t runs) {
     setenv(kivo::kThreadsVariable, "1", 1);
     const double one = timeEffectOnce(effect, photo, runs);
+    setenv(kivo::kThreadsVariable, "3", 1);
+    const double three = timeEffectOnce(effect, photo, runs);
     unsetenv(kivo::kThreadsVariable);
-    return {one, timeEffectOnce(effect, photo, runs)};
+    return {one, three, timeEffectOnce(effect, photo, runs)};
+}
+
+// The top left corner of photo, rows × columns.
+Photo cropped(const Photo& photo, int32_t rows, int32_t columns) {
+    Photo corner{columns, rows, std::vector<uint8_t>(static_cast<size_t>(rows) * columns * 3), photo.origin + ", cropped"};
+    for (int32_t y = 0; y < rows; ++y)
+        std::memcpy(corner.rgb.data() + static_cast<size_t>(y) * columns * 3,
+                    photo.rgb.data() + static_cast<size_t>(y) * photo.width * 3, static_cast<size_t>(columns) * 3);
+    return corner;
 }
 
 struct EndToEnd {
@@ -309,6 +320,72 @@ std::string kernelText() {
     return text.str();
 }
 
+// Each effect with one worker, three and all beside its peers on photo
+// (timed by peerScript on the same image as ppm; none when empty).
+void printEffectTable(const Photo& photo, const std::filesystem::path& ppm, const std::string& peerScript,
+                      int32_t runs) {
+    const double megapixels = photo.width * static_cast<double>(photo.height) / 1e6;
+    std::map<std::string, EffectTimes> ours;
+    std::map<std::string, std::unique_ptr<Module>> modules;
+    for (const Case& c : kCases) {
+        auto& module = modules[c.module];
+        if (!module) module = std::make_unique<Module>(KIVO_MODULE_DIR "/" + std::string(c.module));
+        Effect* effect = module->create(c.effect);
+        if (!effect) continue;
+        effect->setSettings(c.settings);
+        effect->loadSettings();
+        ours[c.label] = timeEffect(*effect, photo, runs);
+        effect->destroy(1);
+    }
+
+    std::map<std::string, double> peerSeconds;
+    if (!peerScript.empty()) {
+        std::istringstream lines(
+            run(std::string(kPeerPython) + " " + shellQuoted(peerScript) + " time " + shellQuoted(ppm.string()) + " " + kernelText()));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t tab = line.find('\t');
+            if (tab != std::string::npos) peerSeconds[line.substr(0, tab)] = std::stod(line.substr(tab + 1));
+        }
+        if (peerSeconds.empty()) std::printf("(no peer figures: run bench/setup.sh for the peers' packages)\n");
+    }
+
+    std::printf("\n%.1f Mpixel (%d x %d):\n", photo.width * static_cast<double>(photo.height) / 1e6, photo.width,
+                photo.height);
+    std::printf("%-34s %7s %7s %7s %6s %9s   %-42s %7s %7s %7s\n", "effect", "s(1)", "s(3)", "s(all)", "gain",
+                "Mpixel/s", "peer", "s(1)", "s(all)", "ratio");
+    auto peerTime = [&](const std::string& label) {
+        const auto found = peerSeconds.find(label);
+        return found == peerSeconds.end() ? NAN : found->second;
+    };
+    for (const Case& c : kCases) {
+        auto found = ours.find(c.label);
+        if (found == ours.end()) continue;
+        const EffectTimes& t = found->second;
+        std::printf("%-34s %7.4f %7.4f %7.4f %5.2fx %9.1f", c.label, t.oneWorker, t.threeWorkers, t.allWorkers,
+                    t.oneWorker / t.allWorkers, megapixels / t.allWorkers);
+        bool first = true;
+        for (const std::string& peer : c.peers) {
+            const bool isOurs = peer.rfind("ours:", 0) == 0;
+            const std::string name = isOurs ? peer.substr(5) : peer;
+            double one = NAN, all = NAN;
+            if (isOurs) {
+                if (auto other = ours.find(name); other != ours.end())
+                    one = other->second.oneWorker, all = other->second.allWorkers;
+            } else {
+                one = peerTime(name);
+                all = peerSeconds.count(name + ", threads") ? peerTime(name + ", threads") : one;
+            }
+            if (std::isnan(one)) continue;
+            if (!first) std::printf("%-34s %7s %7s %7s %6s %9s", "", "", "", "", "", "");
+            first = false;
+            std::printf("   %-42s %7.4f %7.4f %6.2fx\n", (isOurs ? "ours: " + name : name).c_str(), one, all,
+                        t.allWorkers / all);
+        }
+        if (first) std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -347,63 +424,12 @@ int main(int argc, char** argv) {
     std::printf("%.1f Mpixel RGB photo (%d x %d, %s); best of %d; up to %d workers\n\n", megapixels, photo.width,
                 photo.height, photo.origin.c_str(), runs, kivo::workerCount(photo.height, 0));
 
-    std::map<std::string, EffectTimes> ours;
-    std::map<std::string, std::unique_ptr<Module>> modules;
-    for (const Case& c : kCases) {
-        auto& module = modules[c.module];
-        if (!module) module = std::make_unique<Module>(KIVO_MODULE_DIR "/" + std::string(c.module));
-        Effect* effect = module->create(c.effect);
-        if (!effect) continue;
-        effect->setSettings(c.settings);
-        effect->loadSettings();
-        ours[c.label] = timeEffect(*effect, photo, runs);
-        effect->destroy(1);
-    }
-
-    std::map<std::string, double> peerSeconds;
-    if (peers) {
-        std::istringstream lines(
-            run(std::string(kPeerPython) + " " + shellQuoted(peerScript) + " time " + shellQuoted(ppm.string()) + " " + kernelText()));
-        std::string line;
-        while (std::getline(lines, line)) {
-            const size_t tab = line.find('\t');
-            if (tab != std::string::npos) peerSeconds[line.substr(0, tab)] = std::stod(line.substr(tab + 1));
-        }
-        if (peerSeconds.empty()) std::printf("(no peer figures: run bench/setup.sh for the peers' packages)\n\n");
-    }
-
-    std::printf("%-34s %7s %7s %6s %9s   %-42s %7s %7s %7s\n", "effect", "s(1)", "s(all)", "gain", "Mpixel/s",
-                "peer", "s(1)", "s(all)", "ratio");
-    auto peerTime = [&](const std::string& label) {
-        const auto found = peerSeconds.find(label);
-        return found == peerSeconds.end() ? NAN : found->second;
-    };
-    for (const Case& c : kCases) {
-        auto found = ours.find(c.label);
-        if (found == ours.end()) continue;
-        const EffectTimes& t = found->second;
-        std::printf("%-34s %7.3f %7.3f %5.2fx %9.1f", c.label, t.oneWorker, t.allWorkers, t.oneWorker / t.allWorkers,
-                    megapixels / t.allWorkers);
-        bool first = true;
-        for (const std::string& peer : c.peers) {
-            const bool isOurs = peer.rfind("ours:", 0) == 0;
-            const std::string name = isOurs ? peer.substr(5) : peer;
-            double one = NAN, all = NAN;
-            if (isOurs) {
-                if (auto other = ours.find(name); other != ours.end())
-                    one = other->second.oneWorker, all = other->second.allWorkers;
-            } else {
-                one = peerTime(name);
-                all = peerSeconds.count(name + ", threads") ? peerTime(name + ", threads") : one;
-            }
-            if (std::isnan(one)) continue;
-            if (!first) std::printf("%-34s %7s %7s %6s %9s", "", "", "", "", "");
-            first = false;
-            std::printf("   %-42s %7.3f %7.3f %6.2fx\n", (isOurs ? "ours: " + name : name).c_str(), one, all,
-                        t.allWorkers / all);
-        }
-        if (first) std::printf("\n");
-    }
+    printEffectTable(photo, ppm, peers ? peerScript : "", runs);
+    const Photo small = cropped(photo, 1000, 1000);
+    const std::filesystem::path smallPpm = ppm.string() + ".1mp.ppm";
+    if (peers) writePpm(smallPpm.string(), small);
+    printEffectTable(small, smallPpm, peers ? peerScript : "", runs);
+    std::filesystem::remove(smallPpm);
     std::printf("\ngain: one worker's time over all workers'; ratio: our time with all workers over the peer's with its\n"
                 "default threads (SciPy: one thread; below 1: faster than the peer)\n");
     if (peers) {

@@ -91,12 +91,14 @@ TEST(RunWorkers, ForwardsEveryReportOnTheCallingThreadAndGivesTheLowestTasksErro
 TEST(RunWorkers, CancelRaisedByTheHostStopsEveryWorker) {
     const FilterRecord record = loggingRecord();
     const RunHost host{&record, true, true};
-    std::atomic<int> stopped{0};
-    std::thread canceller([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::atomic<int> started{0}, stopped{0};
+    // The user cancels once every worker is busy, however late a loaded machine starts them.
+    std::thread canceller([&] {
+        while (started.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ServiceLog::abortAnswer = true;
     });
     const int16_t answer = runWorkers(host, 3, 3, [&](int32_t, int32_t, const RunHost& workerHost) -> int16_t {
+        ++started;
         while (!workerHost.aborted()) std::this_thread::yield();
         ++stopped;
         return kResultCancelled;

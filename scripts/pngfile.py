@@ -6,7 +6,12 @@ import zlib
 
 def write_rgb(path, width, height, pixels, level=9):
     """pixels: a function of (x, y) answering (red, green, blue)."""
-    rows = b''.join(b'\0' + bytes(c for x in range(width) for c in pixels(x, y)) for y in range(height))
+    write_rows(path, width, height, (bytes(c for x in range(width) for c in pixels(x, y)) for y in range(height)), level)
+
+
+def write_rows(path, width, height, rows, level=9):
+    """rows: height rows of width x 3 bytes each."""
+    rows = b''.join(b'\0' + row for row in rows)
     chunk = lambda kind, data: struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
     with open(path, 'wb') as file:
         file.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))

@@ -1,13 +1,22 @@
-# kivo_add_module(<Name> SOURCES...) builds an effect module: a shared object
-# named <Name>.plug in the install folder's KivoPlgs, exporting AddPlugins.
-# The global property KIVO_MODULE_TARGETS lists every module built.
+# kivo_add_module(<Name> EFFECTS <effect name>... SOURCES...) builds an effect
+# module: a shared object named <Name>.plug in the install folder's KivoPlgs,
+# exporting AddPlugins. EFFECTS names the effects the module describes, once:
+# the tests, fuzz targets and screenshots of every effect are made from them.
+# The global property KIVO_MODULE_TARGETS lists every module built, KIVO_EFFECTS
+# every effect, and each module's KIVO_EFFECTS property its own.
 function(kivo_add_module name)
-  add_library(${name} MODULE ${ARGN} ${PROJECT_SOURCE_DIR}/framework/src/AddPlugins.cpp)
+  cmake_parse_arguments(M "" "" "EFFECTS;SOURCES" ${ARGN})
+  if(NOT M_EFFECTS)
+    message(FATAL_ERROR "kivo_add_module(${name}): EFFECTS names none")
+  endif()
+  add_library(${name} MODULE ${M_SOURCES} ${PROJECT_SOURCE_DIR}/framework/src/AddPlugins.cpp)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".plug"
-    LIBRARY_OUTPUT_DIRECTORY ${KIVO_MODULE_DIR})
+    LIBRARY_OUTPUT_DIRECTORY ${KIVO_MODULE_DIR}
+    KIVO_EFFECTS "${M_EFFECTS}")
   target_link_libraries(${name} PRIVATE kivo::framework_panels)
   set_property(GLOBAL APPEND PROPERTY KIVO_MODULE_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY KIVO_EFFECTS ${M_EFFECTS})
 endfunction()
 
 # kivo_add_test(<target> SOURCES... LIBS ...) builds a GoogleTest program and registers its cases.

@@ -17,6 +17,7 @@ command that made them; the exit status is 1 when any differ or a run failed.
 """
 import argparse
 import concurrent.futures
+import difflib
 import os
 import re
 import subprocess
@@ -179,7 +180,8 @@ def main():
             sys.exit('compare-builds: %s effects failed:\n%s' % (side, text))
         listing[side] = text
     if listing['old'] != listing['new']:
-        print('the effects listings differ (the comparison takes the new one)')
+        print('the effects listings differ (the comparison takes the new one):')
+        print(''.join(difflib.unified_diff(listing['old'].splitlines(True), listing['new'].splitlines(True), 'old', 'new')))
     effects = parse_listing(listing['new'])
     if args.effects:
         wanted = set(args.effects.split(','))

@@ -105,35 +105,32 @@ def run(command, env):
     return result.returncode, result.stdout
 
 
-def jobs_for(builds, effect, label, values, photos, work):
-    """(description, command, environment, expected status, outputs) of every run."""
+def jobs_for(builds, effect, label, values, photo, work):
+    """(key, command, environment, expected status, outputs) of every run on one photo;
+    the key is the same for both builds but for its first word."""
     text = effect + ''.join(',' + v for v in values) + ';'
     safe = re.sub(r'[^A-Za-z0-9=]+', '_', effect + '_' + label)
+    photo_name, photo_path = photo
     for threads in ('1', 'all'):
         for side, build in builds.items():
             env = environment(build, threads)
             folder = os.path.join(work, side, threads, safe)
             os.makedirs(folder, exist_ok=True)
-            pairs, outputs = [], []
-            for photo_name, photo in photos:
-                out = os.path.join(folder, photo_name + '.png')
-                pairs += [photo, out]
-                outputs.append(out)
-            yield (side, threads, text, 'final'), [build['host'], 'run', '--plugin', build['plugin'],
-                                                   '--stack-text', text] + pairs, env, 0, outputs
+            out = os.path.join(folder, photo_name + '.png')
+            yield (side, threads, text, 'final ' + photo_name), [
+                build['host'], 'run', '--plugin', build['plugin'], '--stack-text', text, photo_path, out], env, 0, [out]
             stack_file = os.path.join(folder, 'effect.stk')
             with open(stack_file, 'w') as f:
                 f.write('1:' + text)
-            for photo_name, photo in photos:
-                shots = [os.path.join(folder, '%s-preview-%s.png' % (photo_name, zoom)) for zoom in ('open', 'in')]
-                script = os.path.join(folder, photo_name + '-preview.txt')
-                with open(script, 'w') as f:
-                    f.write('window stack\nfile %s\nclick %d\nwindow main\nwait 1000\npng preview %s\n'
-                            'click %d\nwait 1000\npng preview %s\nclick %d\n'
-                            % (stack_file, LOAD_STACK_BUTTON, shots[0], ZOOM_IN_BUTTON, shots[1], CANCEL))
-                yield (side, threads, text, 'preview ' + photo_name), [
-                    build['host'], 'run', '--plugin', build['plugin'], '--script', script, photo,
-                    os.path.join(folder, 'unused.png')], env, 8, shots
+            shots = [os.path.join(folder, '%s-preview-%s.png' % (photo_name, zoom)) for zoom in ('open', 'in')]
+            script = os.path.join(folder, photo_name + '-preview.txt')
+            with open(script, 'w') as f:
+                f.write('window stack\nfile %s\nclick %d\nwindow main\nwait 1000\npng preview %s\n'
+                        'click %d\nwait 1000\npng preview %s\nclick %d\n'
+                        % (stack_file, LOAD_STACK_BUTTON, shots[0], ZOOM_IN_BUTTON, shots[1], CANCEL))
+            yield (side, threads, text, 'preview ' + photo_name), [
+                build['host'], 'run', '--plugin', build['plugin'], '--script', script, photo_path,
+                os.path.join(folder, photo_name + '-unused.png')], env, 8, shots
 
 
 def build_of(folder):
@@ -187,9 +184,11 @@ def main():
         wanted = set(args.effects.split(','))
         effects = [e for e in effects if e[0] in wanted]
 
-    jobs = [job for effect, params, defaults in effects for label, values in variants(params, defaults)
-            for job in jobs_for(builds, effect, label, values, photos, work)]
-    failures, runs = [], {}
+    # Every run on the bundled photo before those on the large one: a run cut short
+    # has compared the most settings.
+    jobs = [job for photo in photos for effect, params, defaults in effects
+            for label, values in variants(params, defaults) for job in jobs_for(builds, effect, label, values, photo, work)]
+    failures, runs, differences, compared = [], {}, 0, 0
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for job, (status, output) in zip(jobs, pool.map(lambda j: run(j[1], j[2]), jobs)):
             key, command, env, expected, outputs = job
@@ -197,24 +196,23 @@ def main():
                              + ["'%s'" % word if ' ' in word or ';' in word else word for word in command])
             runs[key] = (shown, outputs)
             if status != expected:
-                failures.append('%s: exit %d, expected %d: %s\n%s' % (key, status, expected, runs[key][0], output))
-    differences = 0
-    for (side, threads, text, what), (command, outputs) in runs.items():
-        if side != 'new':
-            continue
-        old_command, old_outputs = runs[('old', threads, text, what)]
-        for old, new in zip(old_outputs, outputs):
-            same = os.path.exists(old) and os.path.exists(new) and open(old, 'rb').read() == open(new, 'rb').read()
-            if not same:
-                differences += 1
-                print('DIFFERENT (%s, KIVO_THREADS=%s): %s %s\n  old: %s\n  new: %s'
-                      % (what, threads, old, new, old_command, command))
+                failures.append('%s: exit %d, expected %d: %s\n%s' % (key, status, expected, shown, output))
+            if key[0] != 'new':
+                continue
+            old_command, old_outputs = runs[('old',) + key[1:]]
+            for old, new in zip(old_outputs, outputs):
+                compared += 1
+                if not (os.path.exists(old) and os.path.exists(new) and open(old, 'rb').read() == open(new, 'rb').read()):
+                    differences += 1
+                    print('DIFFERENT (%s, KIVO_THREADS=%s): %s %s\n  old: %s\n  new: %s'
+                          % (key[3], key[1], old, new, old_command, shown), flush=True)
+            if compared % 100 < len(outputs):
+                print('%d file pairs compared, %d different' % (compared, differences), flush=True)
     for failure in failures:
         print('FAILED', failure)
     settings = sum(len(variants(p, d)) for _, p, d in effects)
     print('%d effects, %d settings, %d runs, %d file pairs compared, %d different, %d runs failed (outputs in %s)'
-          % (len(effects), settings, len(jobs), sum(len(o) for k, (c, o) in runs.items() if k[0] == 'new'),
-             differences, len(failures), work))
+          % (len(effects), settings, len(jobs), compared, differences, len(failures), work))
     return 1 if differences or failures else 0
 
 

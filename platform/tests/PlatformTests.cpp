@@ -40,8 +40,10 @@ TEST(Library, FolderOfPathAndMissingLibrary) {
     EXPECT_EQ(system::folderOf("/a/b/KivoStack.8bf"), "/a/b");
     EXPECT_EQ(system::folderOf("/KivoStack.8bf"), "/");
     EXPECT_EQ(system::folderOf("KivoStack.8bf"), ".");
-    EXPECT_EQ(system::loadLibrary("/nonexistent/x.plug"), nullptr);
-    EXPECT_FALSE(system::lastLoadError().empty());
+    std::string why;
+    EXPECT_EQ(system::loadLibrary("/nonexistent/x.plug", &why), nullptr);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(system::loadLibrary("/nonexistent/x.plug"), nullptr);  // the reason not asked for
 }
 
 // The program headers and dynamic entries of an ELF file's bytes, to damage.
@@ -144,17 +146,18 @@ TEST(Library, RefusesFilesThatAreNotAWholeSharedObjectOfThisMachine) {
         if (c.damage) c.damage(bytes);
         const std::string path = (folder / "damaged.so").string();
         std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
-        EXPECT_EQ(system::loadLibrary(path), nullptr) << c.name;
-        EXPECT_EQ(system::lastLoadError().rfind(path + ": ", 0), 0u) << system::lastLoadError();
-        EXPECT_NE(system::lastLoadError().find(c.reason), std::string::npos)
-            << c.name << ": " << system::lastLoadError();
+        std::string why;
+        EXPECT_EQ(system::loadLibrary(path, &why), nullptr) << c.name;
+        EXPECT_EQ(why.rfind(path + ": ", 0), 0u) << why;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
     }
-    EXPECT_EQ(system::loadLibrary(folder.string()), nullptr);
-    EXPECT_NE(system::lastLoadError().find("not a regular file"), std::string::npos) << system::lastLoadError();
+    std::string why;
+    EXPECT_EQ(system::loadLibrary(folder.string(), &why), nullptr);
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
     fs::remove_all(folder);
 
-    system::LibraryHandle loaded = system::loadLibrary(library);
-    EXPECT_NE(loaded, nullptr) << system::lastLoadError();
+    system::LibraryHandle loaded = system::loadLibrary(library, &why);
+    EXPECT_NE(loaded, nullptr) << why;
     system::releaseLibrary(loaded);
 }
 

@@ -32,10 +32,9 @@ size_t editDistance(const std::string& a, const std::string& b) {
 }
 
 // Why the library at path could not be loaded, without the path the loader's message begins with.
-std::string loadProblem(const std::string& path) {
-    std::string error = system::lastLoadError();
-    if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);
-    return error;
+std::string loadProblem(const std::string& path, std::string why) {
+    if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);
+    return why;
 }
 
 }  // namespace
@@ -47,11 +46,12 @@ ModuleCatalogue::ModuleCatalogue(const std::string& pluginPath)
     if (!files) return;
     std::sort(files->begin(), files->end());
     for (const std::string& file : *files) {
-        system::LibraryHandle library = system::loadLibrary(folder_ + "/" + file);
+        std::string why;
+        system::LibraryHandle library = system::loadLibrary(folder_ + "/" + file, &why);
         auto addPlugins = reinterpret_cast<AddPluginsProc>(system::findExport(library, kAddPluginsExport));
         const PluginList* list = nullptr;
         if (!addPlugins || addPlugins(&list) <= 0 || !list) {
-            problems_.push_back(library ? file + ": registers no effect" : file + ": " + loadProblem(folder_ + "/" + file));
+            problems_.push_back(library ? file + ": registers no effect" : file + ": " + loadProblem(folder_ + "/" + file, why));
             system::releaseLibrary(library);
             continue;
         }

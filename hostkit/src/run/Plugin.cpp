@@ -69,8 +69,9 @@ FilterLibrary::FilterLibrary(const std::string& path) {
     if (stat(path.c_str(), &info) != 0) throw PluginError(path + ": no such plug-in (" + std::strerror(errno) + ")");
     if (S_ISDIR(info.st_mode)) throw PluginError(path + ": is a folder, not a plug-in");
     if (!S_ISREG(info.st_mode)) throw PluginError(path + ": is not a regular file, not a plug-in");
-    library_ = system::loadLibrary(loadablePath(path));
-    if (!library_) throw PluginError(path + ": cannot load the plug-in: " + system::lastLoadError());
+    std::string why;
+    library_ = system::loadLibrary(loadablePath(path), &why);
+    if (!library_) throw PluginError(path + ": cannot load the plug-in: " + why);
     entry_ = reinterpret_cast<PluginMainProc>(system::findExport(library_, KIVO_PLUGIN_MAIN_EXPORT));
     if (!entry_) {
         system::releaseLibrary(library_);
@@ -87,9 +88,10 @@ std::vector<FilterListing> listFilters(const std::string& folder, std::vector<st
     std::vector<FilterListing> filters;
     for (const std::string& file : *files) {
         std::string path = folder + "/" + file;
-        void* library = system::loadLibrary(loadablePath(path));
+        std::string why;
+        void* library = system::loadLibrary(loadablePath(path), &why);
         if (!library) {
-            problems.push_back(path + ": cannot load: " + system::lastLoadError());
+            problems.push_back(path + ": cannot load: " + why);
             continue;
         }
         FilterListing listing;

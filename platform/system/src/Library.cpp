@@ -6,23 +6,22 @@
 
 namespace kivo::system {
 
-namespace {
-thread_local std::string lastError;
-}
-
-LibraryHandle loadLibrary(const std::string& path) {
+// The reason goes back to the caller rather than into a thread-local
+// string: this code is linked into libraries that are loaded and unloaded,
+// and an unloaded library's thread-local storage cannot be held safely.
+LibraryHandle loadLibrary(const std::string& path, std::string* why) {
     // A file the loader would map and then fault on is refused here; a bare
     // name is left to the loader's own search.
     if (path.find('/') != std::string::npos) {
         if (std::string problem = sharedObjectProblem(path); !problem.empty()) {
-            lastError = path + ": " + problem;
+            if (why) *why = path + ": " + problem;
             return nullptr;
         }
     }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+    if (!handle && why) {
         const char* message = dlerror();
-        lastError = message ? message : "unknown error";
+        *why = message ? message : "unknown error";
     }
     return handle;
 }
@@ -32,8 +31,6 @@ void* findExport(LibraryHandle library, const char* name) { return library ? dls
 void releaseLibrary(LibraryHandle library) {
     if (library) dlclose(library);
 }
-
-std::string lastLoadError() { return lastError; }
 
 std::string moduleFileName(const void* address) {
     Dl_info info{};

@@ -8,18 +8,15 @@ namespace kivo::system {
 
 using LibraryHandle = void*;
 
-// Loads the shared library at path; null when it cannot be loaded. A file
-// that is not a whole shared object of this machine is refused before the
-// system loader sees it.
-LibraryHandle loadLibrary(const std::string& path);
+// Loads the shared library at path; null when it cannot be loaded, with the
+// reason in *why when why is given. A file that is not a whole shared object
+// of this machine is refused before the system loader sees it.
+LibraryHandle loadLibrary(const std::string& path, std::string* why = nullptr);
 
 // The address of the exported symbol name, or null.
 void* findExport(LibraryHandle library, const char* name);
 
 void releaseLibrary(LibraryHandle library);
-
-// The message of the last failed loadLibrary.
-std::string lastLoadError();
 
 // The full path of the library (or program) that contains address.
 std::string moduleFileName(const void* address);

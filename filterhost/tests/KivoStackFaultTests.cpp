@@ -55,13 +55,24 @@ mode_t modeOf(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-// Runs the filter under a host window on a small image, into out.png by default.
+// Runs the filter under a host window on a small image, into out.png by
+// default: the empty Stack (the data file read and written as by any run), or
+// a repeat of the Stack seeded under that window.
 class KivoStackFaultTest : public KivoStackTest {
 protected:
     ProcessResult runUnder(const std::string& window, const ProcessOptions& options = {}, std::string out = {}) {
+        return runWith({"--host-window", window, "--stack-text", ""}, options, out);
+    }
+    ProcessResult repeatUnder(const std::string& window, const ProcessOptions& options = {}) {
+        return runWith({"--host-window", window}, options, {});
+    }
+
+private:
+    ProcessResult runWith(std::vector<std::string> arguments, const ProcessOptions& options, std::string out) {
         if (out.empty()) out = folder_.path("out.png");
-        const std::string in = input("in.png", patternDocument(200, 12, 3, ColourSpace::RGB, false));
-        return run({"--host-window", window, in, out}, options);
+        arguments.push_back(input("in.png", patternDocument(200, 12, 3, ColourSpace::RGB, false)));
+        arguments.push_back(out);
+        return run(arguments, options);
     }
 };
 
@@ -72,7 +83,7 @@ TEST_F(KivoStackFaultTest, ACutModuleIsIgnoredAndTheOtherModulesStillLoad) {
     for (size_t length : kCutLengths) {
         cutCopy(module, plugin() + "/KivoPlgs/Smoothing.plug", length);
         seedStack("41", "Spread White,100;Gaussian Blur,4;");
-        ProcessResult result = runUnder("41");
+        ProcessResult result = repeatUnder("41");
         ASSERT_EQ(result.status, 0) << length << " bytes: " << result.err;
         EXPECT_EQ(result.err.find("Failed to Load Plugin"), std::string::npos) << result.err;
         EXPECT_TRUE(readImageFile(folder_.path("out.png")).pixels != readImageFile(folder_.path("in.png")).pixels);
@@ -100,11 +111,12 @@ TEST_F(KivoStackFaultTest, ACutFilterIsRefusedByRunAndListWithItsName) {
 
 TEST_F(KivoStackFaultTest, ADataFileTooLargeToBuildInMemoryIsNotReplaced) {
     if (!addressSpaceLimitsWork()) GTEST_SKIP() << "no address-space limit under the address sanitizer";
-    const std::string text = "61:0:1:0:" + std::string(300 << 20, 'n') + ":";
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+    const std::string text = "61:0:1:1:" + std::string(300 << 20, 'n') + ":Gaussian Blur,4;";
     writeBytes(dataFile(), std::vector<uint8_t>(text.begin(), text.end()));
     ProcessOptions options;
     options.addressSpaceLimit = 1L << 30;
-    ProcessResult result = runUnder("61", options);
+    ProcessResult result = repeatUnder("61", options);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("[Kivo: error] cannot save to dat file"), std::string::npos) << result.err;
     EXPECT_TRUE(readText(dataFile()) == text);
@@ -119,7 +131,7 @@ TEST_F(KivoStackFaultTest, AStackThatCannotBeRestoredForLackOfMemoryAnswersOutOf
     writeBytes(dataFile(), std::vector<uint8_t>(text.begin(), text.end()));
     ProcessOptions options;
     options.addressSpaceLimit = 512L << 20;
-    ProcessResult result = runUnder("62", options);
+    ProcessResult result = repeatUnder("62", options);
     EXPECT_EQ(result.status, 6) << result.err;
     EXPECT_NE(result.err.find("-108 out of memory (start)"), std::string::npos) << result.err;
     EXPECT_FALSE(exists(folder_.path("out.png")));
@@ -129,12 +141,12 @@ TEST_F(KivoStackFaultTest, AStackThatCannotBeRestoredForLackOfMemoryAnswersOutOf
 // A writer killed half-way leaves its temporary file; the next write of the
 // same file removes it, as its writer is gone.
 TEST_F(KivoStackFaultTest, TheNextWriteRemovesWhatAKilledDataFileWriterLeft) {
+    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
     const std::string data = plugin() + "/Data";
-    const std::string large = "71:0:1:0:" + std::string(64 << 20, 'n') + ":";
+    const std::string large = "71:0:1:1:" + std::string(64 << 20, 'n') + ":Gaussian Blur,4;";
     writeBytes(dataFile(), std::vector<uint8_t>(large.begin(), large.end()));
     const std::string in = input("in.png", patternDocument(200, 12, 3, ColourSpace::RGB, false));
-    pid_t writer =
-        startFilterhost({"run", "--plugin", filter(), "--host-window", "71", in, folder_.path("out.png")}, {}, folder_);
+    pid_t writer = startFilterhost({"run", "--plugin", filter(), "--host-window", "71", in, folder_.path("out.png")}, {}, folder_);
     ASSERT_TRUE(killWhenWriting(writer, data, ".KivoStack.dat.kivo-tmp-")) << "the data file was written too fast";
     waitFilterhost(writer, folder_);
     ASSERT_EQ(namesStartingWith(data, ".KivoStack.dat.kivo-tmp-" + std::to_string(writer) + "-").size(), 1u);
@@ -150,13 +162,13 @@ TEST_F(KivoStackFaultTest, TheNextWriteRemovesWhatAKilledDataFileWriterLeft) {
 TEST_F(KivoStackFaultTest, TheNextWriteRemovesWhatAKilledImageWriterLeft) {
     const std::string in = input("in.png", patternDocument(4000, 3000, 3, ColourSpace::RGB, false));
     const std::string out = folder_.path("out.png");
-    pid_t writer = startFilterhost({"run", "--plugin", filter(), "--host-window", "1", "--png-level", "9", in, out}, {}, folder_);
+    pid_t writer = startFilterhost({"run", "--plugin", filter(), "--stack-text", "", "--png-level", "9", in, out}, {}, folder_);
     ASSERT_TRUE(killWhenWriting(writer, folder_.root(), ".out.png.kivo-tmp-")) << "the image was written too fast";
     waitFilterhost(writer, folder_);
     EXPECT_EQ(namesStartingWith(folder_.root(), ".out.png.kivo-tmp-" + std::to_string(writer) + "-").size(), 1u);
     EXPECT_FALSE(exists(out));
 
-    ProcessResult result = run({"--host-window", "1", input("small.png", patternDocument(200, 12, 3, ColourSpace::RGB, false)), out});
+    ProcessResult result = run({"--stack-text", "", input("small.png", patternDocument(200, 12, 3, ColourSpace::RGB, false)), out});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(exists(out));
     EXPECT_TRUE(namesStartingWith(folder_.root(), ".").empty());

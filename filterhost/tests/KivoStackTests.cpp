@@ -92,15 +92,22 @@ TEST_F(KivoStackTest, TypedStacksTakeLettersWhereByteSettingsGo) {
     EXPECT_FALSE(exists(folder_.path("bad.png")));
 }
 
-TEST_F(KivoStackTest, AFreshHostAppliesTheEmptyStackAndWritesTheDataFile) {
+TEST_F(KivoStackTest, AFreshHostHasNothingToRepeatAndAppliesTheEmptyStack) {
     Document document = patternDocument(200, 12, 3, ColourSpace::RGB, false);
-    ProcessResult result = run({"--host-window", "11", input("in.png", document), folder_.path("out.png")});
+    const std::string in = input("in.png", document);
+    ProcessResult repeat = run({"--host-window", "11", in, folder_.path("out.png")});
+    EXPECT_EQ(repeat.status, 2) << repeat.err;
+    EXPECT_NE(repeat.err.find("--host-window 11: nothing to repeat"), std::string::npos) << repeat.err;
+    EXPECT_FALSE(exists(folder_.path("out.png")));
+    EXPECT_FALSE(exists(dataFile()));
+
+    ProcessResult result = run({"--host-window", "11", "--stack-text", "", in, folder_.path("out.png")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("[Kivo: error] cannot open dat file"), std::string::npos) << result.err;
     EXPECT_EQ(readImageFile(folder_.path("out.png")).pixels, document.pixels);
-    EXPECT_EQ(readText(dataFile()).rfind("11:", 0), 0u) << readText(dataFile());
+    EXPECT_EQ(readText(dataFile()), "11:0:1:0:Custom:");
 
-    ProcessResult again = run({"--host-window", "11", folder_.path("in.png"), folder_.path("again.png")});
+    ProcessResult again = run({"--host-window", "11", "--stack-text", "", in, folder_.path("again.png")});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err.find("cannot open dat file"), std::string::npos) << again.err;
 }
@@ -120,6 +127,8 @@ class RefusedImageTest : public KivoStackTest, public ::testing::WithParamInterf
 TEST_P(RefusedImageTest, GivesTheFiltersResultAndNoOutput) {
     const Refused& c = GetParam();
     std::vector<std::string> arguments = c.options;
+    // Cases without a Stack option repeat the one applied under the window.
+    seedStack("1", "Gaussian Blur,4;");
     arguments.insert(arguments.begin(), {"--host-window", "1"});
     arguments.push_back(input("in.png", patternDocument(c.width, 8, c.planes, c.space, false)));
     arguments.push_back(folder_.path("out.png"));
@@ -150,7 +159,7 @@ TEST_F(KivoStackTest, AGreyFileWithAlphaIsFilteredAsRgb) {
 
 TEST_F(KivoStackTest, HundredSixtyOneColumnsAreAccepted) {
     ProcessResult result =
-        run({"--host-window", "1", input("in.png", patternDocument(161, 4, 3, ColourSpace::RGB, false)), folder_.path("out.png")});
+        run({"--stack-text", "", input("in.png", patternDocument(161, 4, 3, ColourSpace::RGB, false)), folder_.path("out.png")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err.find("too small"), std::string::npos);
 }
@@ -169,13 +178,17 @@ TEST_F(KivoStackTest, GaussianBlurOfOnePoint) {
     EXPECT_EQ(at(1, -1), 2);
 }
 
-TEST_F(KivoStackTest, TheStackIsRestoredOnlyUnderTheSameHostWindow) {
-    if (!hasModule("Smoothing.plug")) GTEST_SKIP() << "the module Smoothing is not built";
+TEST_F(KivoStackTest, AnotherHostWindowHasNothingToRepeatAndLeavesTheDataFile) {
     seedStack("21", "Gaussian Blur,4;");
-    Document point = pointOnBlack(201, 21, 3, ColourSpace::RGB);
-    ProcessResult other = run({"--host-window", "22", input("in.png", point), folder_.path("out.png")});
-    ASSERT_EQ(other.status, 0) << other.err;
-    EXPECT_EQ(readImageFile(folder_.path("out.png")).pixels, point.pixels);
+    const std::string seeded = readText(dataFile());
+    for (const char* window : {"22", "210"}) {
+        ProcessResult other = run({"--host-window", window, input("in.png", pointOnBlack(201, 21, 3, ColourSpace::RGB)),
+                                   folder_.path("out.png")});
+        EXPECT_EQ(other.status, 2) << other.err;
+        EXPECT_NE(other.err.find("nothing to repeat"), std::string::npos) << other.err;
+        EXPECT_FALSE(exists(folder_.path("out.png")));
+        EXPECT_EQ(readText(dataFile()), seeded);
+    }
 }
 
 TEST_F(KivoStackTest, AMultichannelDocumentIsRefusedByTheBlur) {

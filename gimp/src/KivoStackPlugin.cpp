@@ -78,7 +78,12 @@ std::variant<DialogPlan, Failure> planRun(GimpRunMode mode, const std::string& s
         return DialogPlan::inWindow();
     }
     hostkit::installAnswerPolicy({});
-    if (mode == GIMP_RUN_WITH_LAST_VALS || (stackFile.empty() && stackText.empty())) return DialogPlan();
+    if (mode == GIMP_RUN_WITH_LAST_VALS || (stackFile.empty() && stackText.empty())) {
+        if (hostkit::nothingToRepeat(plugin, sessionHostWindow()))
+            return Failure{GIMP_PDB_CALLING_ERROR,
+                           "nothing to repeat: no Stack was applied in this session; give a Stack file or a Stack text"};
+        return DialogPlan();
+    }
     if (!stackFile.empty() && !stackText.empty())
         return Failure{GIMP_PDB_CALLING_ERROR, "give a Stack file or a Stack text, not both"};
     const std::string name = stackFile.empty() ? "the Stack text" : stackFile;

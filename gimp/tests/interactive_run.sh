@@ -6,7 +6,8 @@
 # dragged with real clicks; OK. The exported image must
 # be what filterhost makes of the Stack the run left in the data file; one
 # Ctrl+Z in GIMP's image window must give the photo back. Before that, a
-# repeat must not apply a Stack that another GIMP session left. Screenshots
+# repeat must not apply a Stack that another GIMP session left: it fails with
+# nothing to repeat, and leaves that session's data file. Screenshots
 # go to SCREENSHOTS.
 #
 #   interactive_run.sh GIMP BUILD SOURCE FILTERHOST WORK_FOLDER SCREENSHOTS
@@ -35,7 +36,8 @@ cat >"$work/session.scm" <<EOF
 (define drw (car (gimp-image-get-active-drawable img)))
 (define (export path) (file-png-save2 RUN-NONINTERACTIVE img drw path path 0 1 0 0 0 0 0 0 1))
 (gimp-display-new img)
-(plug-in-kivo-stack RUN-WITH-LAST-VALS img drw "" "")
+(if (not (catch #f (plug-in-kivo-stack RUN-WITH-LAST-VALS img drw "" "") #t))
+    (close-output-port (open-output-file "$work/repeat-refused")))
 (export "$work/stale-repeat.png")
 (gimp-image-clean-all img)
 (catch #f (plug-in-kivo-stack RUN-INTERACTIVE img drw "" ""))
@@ -58,6 +60,9 @@ find_dialog 120
 xdotool mousemove --window "$dialog" 289 66 click 1
 for _ in $(seq 600); do [ -e "$work/cancel-exported" ] && break; sleep 0.2; done
 [ -e "$work/cancel-exported" ] || { echo "nothing was exported after Cancel"; cat "$work/gimp.log"; exit 1; }
+[ -e "$work/repeat-refused" ] || { echo "the repeat did not fail with nothing to repeat"; exit 1; }
+[ "$(cat "$data")" = '1:0:1:1:Custom:Gaussian Blur,8;' ] ||
+  { echo "the repeat or Cancel changed the other session's data file"; exit 1; }
 find_dialog 60
 blur_and_ok "$screenshots/gimp-dialog-opened.png" "$screenshots/gimp-dialog-blurred.png"
 

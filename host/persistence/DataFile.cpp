@@ -11,10 +11,13 @@
 #include "state/FilterLibrary.h"
 #include "kivo/ui/MessageBox.h"
 #include "persistence/SafeWrite.h"
+#include "kivo/stacktext/StackText.h"
 
 namespace kivo::filter {
 
-std::string dataFilePath() { return filterFolder() + "/" + kDataFolderName + "/" + kDataFileName; }
+std::string dataFilePath() {
+    return filterFolder() + "/" + stacktext::kDataFolderName + "/" + stacktext::kDataFileName;
+}
 
 void readDataFile(FilterGlobals& globals) {
     const std::string path = dataFilePath();
@@ -29,24 +32,14 @@ void readDataFile(FilterGlobals& globals) {
 void readDataFile(FilterGlobals& globals, std::istream& file) {
     if (!globals.stackText) globals.stackText = new std::string;
     globals.stackText->clear();
-
-    long long window = 0;
-    if (!(file >> window) || window != static_cast<long long>(hostWindow())) return;
-
-    // Formatted fields; reading stops at the first one that does not parse,
-    // leaving the remaining values as they were.
-    char separator = 0;
-    int showDialog = 0, memoryWarnings = 0;
-    unsigned long long stackCount = 0;
-    if (!(file >> separator >> showDialog >> separator >> memoryWarnings)) return;
-    globals.memoryWarnings = memoryWarnings != 0;
-    if (!(file >> separator >> stackCount >> separator)) return;
-    globals.stackCount = static_cast<uint32_t>(std::min<unsigned long long>(stackCount, UINT32_MAX));
-
-    std::string name;
-    std::getline(file, name, ':');  // up to the next ":" or the end of the file
-    *globals.stackText = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    stackName() = name;
+    // Fields that do not parse leave the values they would set as they were.
+    stacktext::DataRecord record = stacktext::readDataRecord(file, static_cast<long long>(hostWindow()));
+    if (record.hostWindow != static_cast<long long>(hostWindow())) return;
+    if (record.memoryWarnings) globals.memoryWarnings = *record.memoryWarnings != 0;
+    if (!record.stackCount) return;
+    globals.stackCount = *record.stackCount;
+    *globals.stackText = std::move(record.stackText);
+    stackName() = std::move(record.stackName);
 }
 
 std::string dataFileText(const FilterGlobals& globals) {

@@ -2,10 +2,8 @@
 // its name and the memory-warning option, carried into the next run of the
 // same host process.
 //
-// Plain text, no line end, fields separated by ":":
-//   hostWindow:showDialog:memoryWarnings:stackCount:stackName:stackText
-// e.g. 1052:0:1:2:Custom:A,5,20;B;
-// A file written under another host window is ignored.
+// Its record is read through stacktext::readDataRecord; a file written under
+// another host window is ignored.
 #pragma once
 
 #include <istream>
@@ -14,9 +12,6 @@
 #include "state/FilterGlobals.h"
 
 namespace kivo::filter {
-
-inline constexpr const char* kDataFolderName = "Data";
-inline constexpr const char* kDataFileName = "KivoStack.dat";
 
 std::string dataFilePath();
 

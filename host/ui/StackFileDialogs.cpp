@@ -7,7 +7,7 @@
 #include "kivo/ui/Controls.h"
 #include "kivo/ui/FileDialog.h"
 #include "kivo/ui/MessageBox.h"
-#include "persistence/DataFile.h"
+#include "kivo/stacktext/StackText.h"
 #include "persistence/StackFile.h"
 #include "ui/DialogBinding.h"
 #include "ui/EffectPanels.h"
@@ -41,7 +41,7 @@ ui::FileDialogRequest stackFileRequest(ui::FileDialogKind kind) {
     request.kind = kind;
     request.owner = dialogBinding().stackWindow;
     request.filters = {{"Kivo Stack Files", "*.STK"}};
-    request.initialFolder = filterFolder() + "/" + kDataFolderName;
+    request.initialFolder = filterFolder() + "/" + stacktext::kDataFolderName;
     return request;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -66,6 +68,43 @@ StackFileParts splitStackFile(std::string_view content) {
     parts.wellFormed = countRead && separator == ':' && count <= UINT32_MAX &&
                        std::isdigit(static_cast<unsigned char>(content[first]));
     return parts;
+}
+
+namespace {
+
+// The record's numbers up to the separator after the count; true when the
+// name and the Stack text follow.
+bool readRecordHead(std::istream& file, long long hostWindow, DataRecord& record) {
+    long long window = 0;
+    if (!(file >> window)) return false;
+    record.hostWindow = window;
+    if (window != hostWindow) return false;
+
+    char separator = 0;
+    int showDialog = 0, memoryWarnings = 0;
+    if (!(file >> separator >> showDialog >> separator >> memoryWarnings)) return false;
+    record.memoryWarnings = memoryWarnings;
+    unsigned long long stackCount = 0;
+    if (!(file >> separator >> stackCount >> separator)) return false;
+    record.stackCount = static_cast<uint32_t>(std::min<unsigned long long>(stackCount, UINT32_MAX));
+    return true;
+}
+
+}  // namespace
+
+DataRecord readDataRecord(std::istream& file, long long hostWindow) {
+    DataRecord record;
+    if (!readRecordHead(file, hostWindow, record)) return record;
+    std::getline(file, record.stackName, ':');
+    record.stackText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return record;
+}
+
+bool recordHoldsStack(std::istream& file, long long hostWindow) {
+    DataRecord record;
+    if (!readRecordHead(file, hostWindow, record)) return false;
+    file.ignore(std::numeric_limits<std::streamsize>::max(), ':');
+    return file.peek() != std::istream::traits_type::eof();
 }
 
 }  // namespace kivo::stacktext

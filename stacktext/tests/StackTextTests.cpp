@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "kivo/stacktext/StackText.h"
@@ -82,6 +83,35 @@ TEST(StackFileGrammar, CountSeparatorAndTextAsTheStreamReadsThem) {
         EXPECT_EQ(parts.text, c.text) << c.content;
         EXPECT_EQ(parts.wellFormed, c.wellFormed) << c.content;
     }
+}
+
+// What a repeat under window 7 finds: the skimming check agrees with the
+// full read about whether a Stack text is there.
+TEST(DataFileGrammar, ARecordHoldsAStackOnlyUnderItsWindowWithATextAfterTheName) {
+    struct Case {
+        const char* content;
+        bool holdsStack;
+    } cases[] = {
+        {"7:0:1:2:Mine:A,5,20;B;", true},
+        {" 7 :0:1:0::B;", true},  // blanks before numbers; the count is not checked against the text
+        {"8:0:1:2:Mine:A,5,20;B;", false},  // another window's
+        {"7:0:1:1:Mine:", false},
+        {"7:0:1:1:Mine", false},  // no separator after the name
+        {"7:0:1:x:Mine:A;", false},  // the count does not parse
+        {"7:0:1", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream skimmed(c.content), read(c.content);
+        EXPECT_EQ(recordHoldsStack(skimmed, 7), c.holdsStack) << c.content;
+        EXPECT_EQ(!readDataRecord(read, 7).stackText.empty(), c.holdsStack) << c.content;
+    }
+    std::istringstream full("7:1:0:2:Mine:A,5,20;B;");
+    const DataRecord record = readDataRecord(full, 7);
+    EXPECT_EQ(record.memoryWarnings, 0);
+    EXPECT_EQ(record.stackCount, 2u);
+    EXPECT_EQ(record.stackName, "Mine");
+    EXPECT_EQ(record.stackText, "A,5,20;B;");
 }
 
 }  // namespace

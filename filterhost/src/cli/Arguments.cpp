@@ -98,7 +98,8 @@ cli::Command runDeclaration(RunCommand& command, std::vector<std::string>& files
                    command.script),
         {"--host-window", "ID",
          "the host's window identifier, which keys the filter's data file: the same ID as an earlier process "
-         "repeats the Stack that process applied last (default: a new one for every process)",
+         "repeats the Stack that process applied last, and an ID with none is exit 2 (default: a new one for "
+         "every process)",
          [&command](const std::string& text) {
              command.hostWindow = parseNumber<intptr_t>(text, 1, std::numeric_limits<intptr_t>::max());
              if (!command.hostWindow) throw UsageError("--host-window " + text + ": give a positive decimal number");

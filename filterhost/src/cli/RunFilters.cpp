@@ -41,6 +41,7 @@ using hostkit::installAnswerPolicy;
 using hostkit::installInterruptHandler;
 using hostkit::interrupted;
 using hostkit::newHostWindowId;
+using hostkit::nothingToRepeat;
 using hostkit::planStackFile;
 using hostkit::planStackText;
 using hostkit::resultMeaning;
@@ -125,7 +126,13 @@ int planDialog(const RunCommand& command, DialogPlan& plan, bool& inWindow) {
         useProgressWindow(true);
         return kExitSuccess;
     }
-    if (!command.script && !command.stackFile && !command.stackText) return kExitSuccess;
+    if (!command.script && !command.stackFile && !command.stackText) {
+        if (!nothingToRepeat(command.plugin, *command.hostWindow)) return kExitSuccess;
+        say("--host-window " + std::to_string(*command.hostWindow) +
+            ": nothing to repeat; no Stack was applied under that window (give --stack FILE.stk, "
+            "--stack-text TEXT, --dialog or --script FILE)");
+        return kExitBadArguments;
+    }
     return command.script ? planScript(*command.script, plan) : planStack(command, plan);
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "desktop/Interactive.h"
+#include "kivo/stacktext/StackText.h"
 #include "kivo/system/TemporaryFolder.h"
 #include "kivo/ui/Automation.h"
 #include "kivo/ui/SystemMetrics.h"
@@ -85,6 +86,16 @@ PlanOrProblem planStackLoading(const std::string& text, const std::string& path,
 }
 
 }  // namespace
+
+bool nothingToRepeat(const std::string& pluginPath, intptr_t hostWindow) {
+    const std::filesystem::path dataFolder = std::filesystem::path(pluginPath).parent_path() / stacktext::kDataFolderName;
+    std::error_code error;
+    if (!std::filesystem::is_directory(dataFolder, error)) return false;
+    const std::filesystem::path dataFile = dataFolder / stacktext::kDataFileName;
+    if (!std::filesystem::is_regular_file(dataFile, error)) return true;
+    std::ifstream file(dataFile, std::ios::binary);
+    return !stacktext::recordHoldsStack(file, hostWindow);
+}
 
 PlanOrProblem planStackFile(const std::string& path, const std::string& name, const std::string& pluginPath) {
     std::string why;

@@ -7,6 +7,7 @@
 // their own.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -74,6 +75,13 @@ struct PlanProblem {
 // give a kind or mode letter where a byte setting goes (withLetterCodes).
 PlanOrProblem planStackFile(const std::string& path, const std::string& name, const std::string& pluginPath);
 PlanOrProblem planStackText(const std::string& text, const std::string& name, const std::string& pluginPath);
+
+// Whether a repeat under hostWindow would apply nothing: the filter library
+// pluginPath keeps the last applied Stack in the data folder beside it, and
+// its data file holds none recorded under that window (the filter would apply
+// the empty Stack and record it over the one it keeps). A library without a
+// data folder keeps what it repeats to itself: false.
+bool nothingToRepeat(const std::string& pluginPath, intptr_t hostWindow);
 
 struct DocumentRun {
     enum class Ending {

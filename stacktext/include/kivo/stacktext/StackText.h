@@ -13,6 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,5 +65,30 @@ struct StackFileParts {
     bool wellFormed = false;
 };
 StackFileParts splitStackFile(std::string_view content);
+
+// The filter's data file, Data/KivoStack.dat beside the filter: one record,
+// hostWindow:showDialog:memoryWarnings:stackCount:stackName:stackText, e.g.
+// 1052:0:1:2:Custom:A,5,20;B; (no line end). The host window keys it: a host
+// that repeats a run under a window looks here for the Stack to repeat.
+inline constexpr const char* kDataFolderName = "Data";
+inline constexpr const char* kDataFileName = "KivoStack.dat";
+
+// The record as the filter reads it: formatted numbers (leading white space
+// skipped), each separator one character of any kind; reading stops at the
+// first field that does not parse, and what follows stays unset.
+struct DataRecord {
+    std::optional<long long> hostWindow;
+    std::optional<int> memoryWarnings;   // read with the showDialog before it
+    std::optional<uint32_t> stackCount;  // at most UINT32_MAX
+    // Set with the count: the name up to the next ":" (or the end), then the
+    // Stack text to the end of the file.
+    std::string stackName;
+    std::string stackText;
+};
+// Reads up to the host window; the rest only when it is `hostWindow`.
+DataRecord readDataRecord(std::istream& file, long long hostWindow);
+// Whether the record holds a Stack text for hostWindow to repeat, read as
+// readDataRecord reads it, without keeping the name or the text.
+bool recordHoldsStack(std::istream& file, long long hostWindow);
 
 }  // namespace kivo::stacktext

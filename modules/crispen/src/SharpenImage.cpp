@@ -34,10 +34,6 @@ uint8_t sharpenedByte(uint8_t centre, double blurred, int32_t contrast, int32_t 
     return static_cast<uint8_t>(std::trunc(t));
 }
 
-namespace {
-
-}  // namespace
-
 bool thousandthsDecide(const BlurKernel& kernel, int32_t contrast) {
     return contrast >= -100 && contrast <= 100 && kernel.thousandthsSlack * std::abs(contrast) < 0.0009;
 }
@@ -95,14 +91,14 @@ void sharpenBytesPortable(const uint8_t* const* taps, const BlurKernel& kernel, 
     }
 }
 
-int16_t sharpenPass(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n,
-                    PassDirection direction, int32_t contrast, int32_t threshold) {
+LineStage sharpenStage(const PixelMap& map, int32_t n, PassDirection direction, int32_t contrast,
+                       int32_t threshold) {
     const BlurKernel& kernel = *findBlurKernel(n);
-    const int32_t count = lineBytes(destination);
-    return runPass(record, source, destination, direction, n, 0,
-                   [&](const uint8_t* const* taps, int32_t, uint8_t* line, uint8_t*) {
-                       sharpenLine(taps, kernel, count, contrast, threshold, line);
-                   });
+    const int32_t count = lineBytes(map);
+    return {direction, n, 0,
+            [&kernel, count, contrast, threshold](const uint8_t* const* taps, int32_t, uint8_t* line, uint8_t*) {
+                sharpenLine(taps, kernel, count, contrast, threshold, line);
+            }};
 }
 
 }  // namespace
@@ -123,21 +119,23 @@ void sharpenLinePortable(const uint8_t* const* taps, const BlurKernel& kernel, i
 
 int16_t sharpenColumns(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n,
                        int32_t contrast, int32_t threshold) {
-    return sharpenPass(record, source, destination, n, PassDirection::alongColumns, contrast, threshold);
+    return runPass(record, source, destination,
+                   sharpenStage(destination, n, PassDirection::alongColumns, contrast, threshold));
 }
 
 int16_t sharpenRows(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n,
                     int32_t contrast, int32_t threshold) {
-    return sharpenPass(record, source, destination, n, PassDirection::alongRows, contrast, threshold);
+    return runPass(record, source, destination,
+                   sharpenStage(destination, n, PassDirection::alongRows, contrast, threshold));
 }
 
 int16_t sharpenImage(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
                      int32_t radius, int32_t contrast, int32_t threshold) {
     const int32_t n = sharpenKernelLength(radius);
     if (n <= 1) return 0;
-    const int16_t result = sharpenColumns(record, source, destination, n, contrast, threshold);
-    if (result != 0 && result != kResultUnsupportedMode) return result;
-    return sharpenRows(record, source, destination, n, contrast, threshold);
+    return runPasses(record, source, destination,
+                     sharpenStage(destination, n, PassDirection::alongColumns, contrast, threshold),
+                     sharpenStage(destination, n, PassDirection::alongRows, contrast, threshold));
 }
 
 }  // namespace kivo

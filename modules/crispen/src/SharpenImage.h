@@ -37,12 +37,12 @@ int16_t sharpenColumns(const FilterRecord* record, const PixelMap& source, const
 int16_t sharpenRows(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n,
                     int32_t contrast, int32_t threshold);
 
-// The column pass, then the row pass reading the source map again (the
-// column pass's result, the filter passing one map as source and
-// destination), for sharpenKernelLength(radius) above 1; nothing for radius 1
-// or less, negative radii from a settings text included. Answers the last
-// pass's result (0 when none ran), or at once the error of work memory that
-// could not be allocated.
+// The column pass, then the row pass over its result, for
+// sharpenKernelLength(radius) above 1, in one walk over the image (each row
+// sharpened along the columns into a line in cache, and from there along
+// the row); nothing for radius 1 or less, negative radii from a settings
+// text included. Answers 0 or -30101, or at once, the image unchanged, the
+// error of work memory that could not be allocated.
 int16_t sharpenImage(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
                      int32_t radius, int32_t contrast, int32_t threshold);
 

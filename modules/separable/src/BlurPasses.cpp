@@ -46,36 +46,33 @@ void blurLinePortable(const uint8_t* const* taps, const BlurKernel& kernel, int3
 
 namespace {
 
-int16_t blurPass(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n,
-                 PassDirection direction) {
+LineStage blurStage(const PixelMap& map, int32_t n, PassDirection direction) {
     const BlurKernel& kernel = *findBlurKernel(n);
-    const int32_t count = lineBytes(destination);
-    return runPass(record, source, destination, direction, n, 0,
-                   [&](const uint8_t* const* taps, int32_t, uint8_t* line, uint8_t*) {
-                       blurLine(taps, kernel, count, line);
-                   });
+    const int32_t count = lineBytes(map);
+    return {direction, n, 0, [&kernel, count](const uint8_t* const* taps, int32_t, uint8_t* line, uint8_t*) {
+                blurLine(taps, kernel, count, line);
+            }};
 }
 
 }  // namespace
 
 int16_t blurRows(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n) {
-    return blurPass(record, source, destination, n, PassDirection::alongRows);
+    return runPass(record, source, destination, blurStage(destination, n, PassDirection::alongRows));
 }
 
 int16_t blurColumns(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n) {
-    return blurPass(record, source, destination, n, PassDirection::alongColumns);
+    return runPass(record, source, destination, blurStage(destination, n, PassDirection::alongColumns));
 }
 
 int16_t blurImage(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
                   int32_t rowRadius, int32_t columnRadius) {
     const int32_t rowLength = kernelLength(rowRadius), columnLength = kernelLength(columnRadius);
-    int16_t result = 0;
-    if (rowLength > 1) {
-        result = blurRows(record, source, destination, rowLength);
-        if (result != 0 && result != kResultUnsupportedMode) return result;
-    }
-    if (columnLength > 1) result = blurColumns(record, source, destination, columnLength);
-    return result;
+    if (rowLength > 1 && columnLength > 1)
+        return runPasses(record, source, destination, blurStage(destination, rowLength, PassDirection::alongRows),
+                         blurStage(destination, columnLength, PassDirection::alongColumns));
+    if (rowLength > 1) return blurRows(record, source, destination, rowLength);
+    if (columnLength > 1) return blurColumns(record, source, destination, columnLength);
+    return 0;
 }
 
 }  // namespace kivo

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "kivo/framework/Workers.h"
+#include "kivo/pool/ThreadPool.h"
 
 namespace kivo {
 
@@ -20,7 +22,7 @@ size_t TapLines::haloBytes(const PixelMap& map, PassDirection direction, int32_t
 }
 
 TapLines::TapLines(const PixelMap& map, PassDirection direction, int32_t n, uint8_t* scratch, int32_t first,
-                   int32_t end, const uint8_t* halo)
+                   int32_t end, const uint8_t* halo, LineMaker makeLine)
     : map_(map),
       direction_(direction),
       n_(n),
@@ -31,7 +33,8 @@ TapLines::TapLines(const PixelMap& map, PassDirection direction, int32_t n, uint
       first_(first),
       end_(end < 0 ? mapRows(map) : end),
       halo_(halo),
-      copiedRows_(first) {}
+      makeLine_(std::move(makeLine)),
+      nextRow_(std::max(first - half_, 0)) {}
 
 // The halo holds rows first − h … first − 1, then rows end … end + h − 1;
 // rows outside the map are never read from it (the row index is clamped).
@@ -50,37 +53,41 @@ void TapLines::copyHalo(const PixelMap& map, PassDirection direction, int32_t n,
 }
 
 const uint8_t* TapLines::originalRow(int32_t r) const {
-    r = std::clamp(r, 0, rows_ - 1);
     if (r < first_) return halo_ + static_cast<size_t>(r - (first_ - half_)) * lineBytes_;
     if (r >= end_) return halo_ + static_cast<size_t>(half_ + r - end_) * lineBytes_;
-    return scratch_ + static_cast<size_t>(r % n_) * lineBytes_;
+    return map_.rowStart(r);
 }
 
 const uint8_t* const* TapLines::forRow(int32_t y) {
-    if (direction_ == PassDirection::alongRows) {
-        layOutPaddedRow(y);
-        for (int32_t k = 0; k < n_; ++k) taps_[k] = scratch_ + static_cast<size_t>(k) * map_.pixelStride;
-        return taps_.data();
-    }
+    if (direction_ == PassDirection::alongRows) return forLine(map_.rowStart(y));
     // The window of row y reaches row y + h; rows enter the ring before any
-    // of them is overwritten, and leave it when no window needs them.
-    for (const int32_t last = std::min(y + half_, end_ - 1); copiedRows_ <= last; ++copiedRows_)
-        std::memcpy(scratch_ + static_cast<size_t>(copiedRows_ % n_) * lineBytes_, map_.rowStart(copiedRows_),
-                    lineBytes_);
-    for (int32_t k = 0; k < n_; ++k) taps_[k] = originalRow(y + k - half_);
+    // of them is overwritten, and leave it when no window needs them. Without
+    // a maker, the halo's rows are read where they are.
+    const bool haloInPlace = !makeLine_;
+    for (const int32_t last = std::min(y + half_, rows_ - 1); nextRow_ <= last; ++nextRow_) {
+        if (makeLine_)
+            makeLine_(originalRow(nextRow_), nextRow_, ringLine(nextRow_));
+        else if (nextRow_ >= first_ && nextRow_ < end_)
+            std::memcpy(ringLine(nextRow_), map_.rowStart(nextRow_), lineBytes_);
+    }
+    for (int32_t k = 0; k < n_; ++k) {
+        const int32_t r = std::clamp(y + k - half_, 0, rows_ - 1);
+        taps_[k] = haloInPlace && (r < first_ || r >= end_) ? originalRow(r) : ringLine(r);
+    }
     return taps_.data();
 }
 
-// h repeats of the first pixel, the row, h repeats of the last pixel.
-void TapLines::layOutPaddedRow(int32_t y) {
+// h repeats of the first pixel, the line, h repeats of the last pixel.
+const uint8_t* const* TapLines::forLine(const uint8_t* line) {
     const size_t pixel = static_cast<size_t>(map_.pixelStride);
-    const uint8_t* row = map_.rowStart(y);
     uint8_t* out = scratch_;
-    for (int32_t k = 0; k < half_; ++k, out += pixel) std::memcpy(out, row, pixel);
-    std::memcpy(out, row, lineBytes_);
+    for (int32_t k = 0; k < half_; ++k, out += pixel) std::memcpy(out, line, pixel);
+    if (out != line) std::memcpy(out, line, lineBytes_);
     out += lineBytes_;
-    const uint8_t* last = row + lineBytes_ - pixel;
+    const uint8_t* last = out - pixel;
     for (int32_t k = 0; k < half_; ++k, out += pixel) std::memcpy(out, last, pixel);
+    for (int32_t k = 0; k < n_; ++k) taps_[k] = scratch_ + static_cast<size_t>(k) * pixel;
+    return taps_.data();
 }
 
 namespace {
@@ -94,28 +101,35 @@ void storeColourPlanes(const PixelMap& destination, int32_t planes, const uint8_
     for (int32_t x = 0; x < view.columns; ++x) std::copy_n(line.pixel(x), planes, row.pixel(x));
 }
 
-// One band's work memory: tap lines, the pass's extra scratch, the line of a
-// pixel with planes beyond the colour planes, the halo.
+// One band's work memory: the ring of lines along columns, the padded line
+// along rows, each stage's extra scratch, the line of a pixel with planes
+// beyond the colour planes, the halo.
 struct BandScratch {
-    size_t taps, extra, line, halo;
-    size_t total() const { return taps + extra + line + halo; }
+    size_t ring, padded, columnExtra, rowExtra, line, halo;
+    size_t total() const { return ring + padded + columnExtra + rowExtra + line + halo; }
 };
 
-}  // namespace
-
-int16_t runPass(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
-                PassDirection direction, int32_t n, size_t extraScratch, const RowFilter& filterRow,
-                int32_t bandUnit) {
+// A pass of one stage or of two stages of different directions.
+int16_t runStages(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
+                  const LineStage& first, const LineStage* second) {
     const int32_t planes = colourPlaneCount(source.imageMode, 0);
     if (planes == 0) return kResultUnsupportedMode;
+    const LineStage* columns = first.direction == PassDirection::alongColumns ? &first : second;
+    const LineStage* rowStage = first.direction == PassDirection::alongRows ? &first : second;
+    const bool rowsFeedColumns = columns && rowStage == &first;
     const int32_t rows = mapColumns(destination) > 0 ? std::max(mapRows(destination), 0) : 0;
-    BandScratch layout{TapLines::scratchBytes(destination, direction, n), extraScratch,
+    BandScratch layout{columns ? TapLines::scratchBytes(destination, PassDirection::alongColumns, columns->n) : 0,
+                       rowStage ? TapLines::scratchBytes(destination, PassDirection::alongRows, rowStage->n) : 0,
+                       columns ? columns->extraScratch : 0,
+                       rowStage ? rowStage->extraScratch : 0,
                        planes < source.pixelStride ? static_cast<size_t>(lineBytes(source)) : 0,
-                       TapLines::haloBytes(destination, direction, n)};
+                       columns ? TapLines::haloBytes(destination, PassDirection::alongColumns, columns->n) : 0};
     // A band along columns reads h rows beyond each end: no shorter than its window.
-    const int32_t shortestBand = std::max(kMinimumBandRows, direction == PassDirection::alongColumns ? n : 1);
-    const RowBands bands = bandsFor(rows, bandUnit, shortestBand,
-                                    static_cast<size_t>(lineBytes(destination)) * static_cast<size_t>(n), layout.total());
+    const int32_t shortestBand = std::max(kMinimumBandRows, columns ? columns->n : 1);
+    const int32_t taps = first.n + (second ? second->n : 0);
+    const RowBands bands = bandsFor(rows, columns ? columns->bandUnit : first.bandUnit, shortestBand,
+                                    static_cast<size_t>(lineBytes(destination)) * static_cast<size_t>(taps),
+                                    layout.total());
     if (bands.count == 1) layout.halo = 0;
 
     // One block for all bands, each band's share starting on a cache line of its own.
@@ -127,27 +141,65 @@ int16_t runPass(const FilterRecord* record, const PixelMap& source, const PixelM
         copyBytes(destination.data, source.data,
                   static_cast<size_t>(source.rowStride) * static_cast<size_t>(std::max(mapRows(source), 0)));
     auto scratchOf = [&](int32_t band) { return scratch.data() + share * static_cast<size_t>(band); };
-    auto haloOf = [&](int32_t band) { return scratchOf(band) + layout.taps + layout.extra + layout.line; };
-    if (bands.count > 1)
-        for (int32_t band = 0; band < bands.count; ++band)
-            TapLines::copyHalo(destination, direction, n, bands.first(band), bands.first(band + 1), haloOf(band));
+    auto haloOf = [&](int32_t band) { return scratchOf(band) + layout.total() - layout.halo; };
+    if (columns && bands.count > 1)
+        pool::shareJobs(bands.count, bands.count, [&](int32_t band) {
+            TapLines::copyHalo(destination, PassDirection::alongColumns, columns->n, bands.first(band),
+                               bands.first(band + 1), haloOf(band));
+        });
 
     std::atomic<int32_t> finished{0};
     return runWorkers(
         RunHost{record, true, false}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost& host) {
-            const int32_t first = bands.first(band), end = bands.first(band + 1);
-            uint8_t* base = scratchOf(band);
-            TapLines taps(destination, direction, n, base, first, end, haloOf(band));
-            uint8_t* extra = base + layout.taps;
-            uint8_t* scratchLine = extra + layout.extra;
+            const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
+            uint8_t* ringScratch = scratchOf(band);
+            uint8_t* paddedScratch = ringScratch + layout.ring;
+            uint8_t* columnExtra = paddedScratch + layout.padded;
+            uint8_t* rowExtra = columnExtra + layout.columnExtra;
+            uint8_t* scratchLine = rowExtra + layout.rowExtra;
+            const MapView view(destination);
+            TapLines padded(destination, PassDirection::alongRows, rowStage ? rowStage->n : 1, paddedScratch);
+            LineMaker rowsIntoRing;
+            if (rowsFeedColumns)
+                rowsIntoRing = [&](const uint8_t* original, int32_t r, uint8_t* line) {
+                    rowStage->filter(padded.forLine(original), r, line, rowExtra);
+                };
+            TapLines ring(destination, PassDirection::alongColumns, columns ? columns->n : 1, ringScratch, firstRow,
+                          endRow, haloOf(band), rowsIntoRing);
             const bool everyPlane = planes >= destination.pixelStride;
-            for (int32_t y = first; y < end; ++y) {
-                filterRow(taps.forRow(y), y, everyPlane ? MapView(destination).rowStart(y) : scratchLine, extra);
+            for (int32_t y = firstRow; y < endRow; ++y) {
+                uint8_t* line = everyPlane ? view.rowStart(y) : scratchLine;
+                if (!columns) {
+                    rowStage->filter(padded.forRow(y), y, line, rowExtra);
+                } else if (!rowStage || rowsFeedColumns) {
+                    columns->filter(ring.forRow(y), y, line, columnExtra);
+                } else {
+                    columns->filter(ring.forRow(y), y, padded.centre(), columnExtra);
+                    rowStage->filter(padded.forLine(padded.centre()), y, line, rowExtra);
+                }
                 if (!everyPlane) storeColourPlanes(destination, planes, scratchLine, y);
                 host.progress(finished.fetch_add(1), rows);
             }
             return int16_t{0};
         });
+}
+
+}  // namespace
+
+int16_t runPass(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
+                PassDirection direction, int32_t n, size_t extraScratch, const RowFilter& filterRow,
+                int32_t bandUnit) {
+    return runStages(record, source, destination, LineStage{direction, n, extraScratch, filterRow, bandUnit}, nullptr);
+}
+
+int16_t runPass(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
+                const LineStage& stage) {
+    return runStages(record, source, destination, stage, nullptr);
+}
+
+int16_t runPasses(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
+                  const LineStage& first, const LineStage& second) {
+    return runStages(record, source, destination, first, &second);
 }
 
 }  // namespace kivo

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kivo/testing/TestHost.h"
+#include "kivo/testing/WorkerCap.h"
 #include "kivo/separable/LinePass.h"
 
 namespace kivo {
@@ -135,6 +136,55 @@ TEST(RunPass, DistinctDestinationGetsTheSourceWithThePassApplied) {
             EXPECT_EQ(destination.at(y, x, 0), 255 - source.at(y, x, 0));
             EXPECT_EQ(destination.at(y, x, 3), source.at(y, x, 3));
         }
+}
+
+// A stage whose output tells its taps apart (each weighs differently, the
+// sums wrapping) and, along columns, the row within a block of 4.
+LineStage weighingStage(TestImage& image, PassDirection direction, int32_t n) {
+    const int32_t count = lineBytes(image.map());
+    const bool columns = direction == PassDirection::alongColumns;
+    return {direction, n, 0,
+            [count, n, columns](const uint8_t* const* taps, int32_t y, uint8_t* line, uint8_t*) {
+                for (int32_t i = 0; i < count; ++i) {
+                    uint32_t sum = columns ? static_cast<uint32_t>(y % 4) : 0;
+                    for (int32_t k = 0; k < n; ++k) sum += static_cast<uint32_t>(k + 1) * taps[k][i];
+                    line[i] = static_cast<uint8_t>(sum);
+                }
+            },
+            columns ? 4 : 1};
+}
+
+// Both orders of two directions, at worker counts that split the rows into
+// bands reading halos: the bytes of the two passes run one after the
+// other, extra planes and row padding kept, progress once a row.
+TEST(RunPasses, GiveTheBytesOfTheTwoPassesOneAfterTheOther) {
+    TestImage photo(300, 200, 4, 3);
+    photo.fillRandom(21);
+    for (bool rowsFirst : {true, false}) {
+        const LineStage rows = weighingStage(photo, PassDirection::alongRows, 3);
+        const LineStage columns = weighingStage(photo, PassDirection::alongColumns, 5);
+        const LineStage& first = rowsFirst ? rows : columns;
+        const LineStage& second = rowsFirst ? columns : rows;
+        TestImage expected = photo;
+        {
+            testing::WorkerCap one(1);
+            TestHost host;
+            for (const LineStage* stage : {&first, &second})
+                ASSERT_EQ(runPass(host.record(), expected.map(), expected.map(), stage->direction, stage->n, 0,
+                                  stage->filter, stage->bandUnit),
+                          0);
+        }
+        for (int workers : {1, 3, 7}) {
+            testing::WorkerCap cap(workers);
+            TestHost host;
+            TestImage image = photo;
+            ASSERT_EQ(runPasses(host.record(), image.map(), image.map(), first, second), 0);
+            EXPECT_EQ(testing::describeDifference(image, expected), "")
+                << (rowsFirst ? "rows first, " : "columns first, ") << workers << " workers";
+            EXPECT_EQ(host.progressCalls().size(), 300u);
+            EXPECT_EQ(host.outstandingBuffers(), 0);
+        }
+    }
 }
 
 }  // namespace

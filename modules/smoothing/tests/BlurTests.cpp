@@ -202,7 +202,7 @@ TEST(BlurImage, WorkMemoryFromTheHostOrTheHeapGivesTheSameBytes) {
     {
         TestHost host;
         ASSERT_EQ(blurImage(host.record(), fromHost.map(), fromHost.map(), 40, 20), 0);
-        EXPECT_EQ(host.allocations(), 2) << "work memory for each pass";
+        EXPECT_EQ(host.allocations(), 1) << "one block of work memory for both directions";
         EXPECT_EQ(host.outstandingBuffers(), 0);
     }
     TestHost heapOnly;
@@ -211,21 +211,17 @@ TEST(BlurImage, WorkMemoryFromTheHostOrTheHeapGivesTheSameBytes) {
     EXPECT_EQ(testing::describeDifference(fromHost, fromHeap), "");
 }
 
-TEST(BlurImage, HostAllocationErrorIsReturnedAtOnce) {
+// Both directions run from one block of work memory: when it cannot be had,
+// nothing has been written.
+TEST(BlurImage, HostAllocationErrorIsReturnedAtOnceWithTheImageUnchanged) {
     TestImage photo(20, 24, 3);
     photo.fillPhotoLike(2);
-    TestImage rowsOnly = photo;
-    testing::referenceBlurPass(rowsOnly, 5, true);
-    const struct {
-        int32_t failAt;
-        const TestImage& expected;
-    } cases[] = {{1, photo}, {2, rowsOnly}};
-    for (const auto& c : cases) {
+    for (auto [rowRadius, columnRadius] : {std::pair{8, 8}, {8, 0}, {0, 8}}) {
         TestHost host;
-        host.failAllocation(c.failAt, -1);
+        host.failAllocation(1, -1);
         TestImage image = photo;
-        EXPECT_EQ(blurImage(host.record(), image.map(), image.map(), 8, 8), -1);
-        EXPECT_EQ(testing::describeDifference(image, c.expected), "") << "failing allocation " << c.failAt;
+        EXPECT_EQ(blurImage(host.record(), image.map(), image.map(), rowRadius, columnRadius), -1);
+        EXPECT_EQ(testing::describeDifference(image, photo), "") << rowRadius << "/" << columnRadius;
         EXPECT_EQ(host.outstandingBuffers(), 0);
     }
 }
@@ -240,13 +236,12 @@ TEST(BlurImage, MultichannelIsRefusedAndLeftUnchanged) {
     EXPECT_EQ(host.outstandingBuffers(), 0);
 }
 
-TEST(BlurImage, ReportsProgressForEveryRowOfEachPass) {
+// Each row is blurred along both directions at once, and reported once.
+TEST(BlurImage, ReportsProgressOnceForEveryRow) {
     TestHost host;
     TestImage image(5, 8, 3);
     blurImage(host.record(), image.map(), image.map(), 4, 4);
-    const std::vector<std::pair<int32_t, int32_t>> rowsThenColumns = {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5},
-                                                                      {0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}};
-    EXPECT_EQ(host.progressCalls(), rowsThenColumns);
+    EXPECT_EQ(host.progressCalls(), (std::vector<std::pair<int32_t, int32_t>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}));
 }
 
 }  // namespace

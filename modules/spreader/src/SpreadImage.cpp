@@ -66,9 +66,27 @@ void alongColumns(const uint8_t* const* taps, int32_t y, int32_t n, size_t count
     combine(suffix + static_cast<size_t>(j) * count, prefix, count, line, op);
 }
 
-template <class Pass>
-int16_t withExtremum(Extremum extremum, Pass pass) {
-    return extremum == Extremum::maximum ? pass(Larger{}) : pass(Smaller{});
+LineStage spreadStage(const PixelMap& map, int32_t n, PassDirection direction, Extremum extremum) {
+    const int32_t columns = mapColumns(map), pixel = map.pixelStride;
+    const size_t count = static_cast<size_t>(lineBytes(map));
+    if (direction == PassDirection::alongRows) {
+        const size_t padded = static_cast<size_t>(columns + n - 1) * static_cast<size_t>(pixel);
+        return {direction, n, 2 * padded,
+                [=](const uint8_t* const* taps, int32_t, uint8_t* line, uint8_t* extra) {
+                    if (extremum == Extremum::maximum)
+                        alongLine(taps[0], columns, pixel, n, extra, extra + padded, line, Larger{});
+                    else
+                        alongLine(taps[0], columns, pixel, n, extra, extra + padded, line, Smaller{});
+                }};
+    }
+    return {direction, n, (n + 1) * count,
+            [=](const uint8_t* const* taps, int32_t y, uint8_t* line, uint8_t* extra) {
+                if (extremum == Extremum::maximum)
+                    alongColumns(taps, y, n, count, extra, extra + n * count, line, Larger{});
+                else
+                    alongColumns(taps, y, n, count, extra, extra + n * count, line, Smaller{});
+            },
+            n};  // a band starts a block of the running extremum
 }
 
 }  // namespace
@@ -80,35 +98,21 @@ int32_t windowSize(int32_t radius) {
 
 int16_t spreadRows(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n,
                    Extremum extremum) {
-    const int32_t columns = mapColumns(destination), pixel = destination.pixelStride;
-    const size_t padded = static_cast<size_t>(columns + n - 1) * static_cast<size_t>(pixel);
-    return withExtremum(extremum, [&](auto op) {
-        return runPass(record, source, destination, PassDirection::alongRows, n, 2 * padded,
-                       [&](const uint8_t* const* taps, int32_t, uint8_t* line, uint8_t* extra) {
-                           alongLine(taps[0], columns, pixel, n, extra, extra + padded, line, op);
-                       });
-    });
+    return runPass(record, source, destination, spreadStage(destination, n, PassDirection::alongRows, extremum));
 }
 
 int16_t spreadColumns(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n,
                       Extremum extremum) {
-    const size_t count = static_cast<size_t>(lineBytes(destination));
-    return withExtremum(extremum, [&](auto op) {
-        return runPass(record, source, destination, PassDirection::alongColumns, n, (n + 1) * count,
-                       [&](const uint8_t* const* taps, int32_t y, uint8_t* line, uint8_t* extra) {
-                           alongColumns(taps, y, n, count, extra, extra + n * count, line, op);
-                       },
-                       n);  // a band starts a block of the running extremum
-    });
+    return runPass(record, source, destination,
+                   spreadStage(destination, n, PassDirection::alongColumns, extremum));
 }
 
 int16_t spreadImage(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
                     int32_t radius, Extremum extremum) {
     const int32_t n = windowSize(radius);
     if (n <= 1) return 0;
-    const int16_t result = spreadRows(record, source, destination, n, extremum);
-    if (result != 0 && result != kResultUnsupportedMode) return result;
-    return spreadColumns(record, source, destination, n, extremum);
+    return runPasses(record, source, destination, spreadStage(destination, n, PassDirection::alongRows, extremum),
+                     spreadStage(destination, n, PassDirection::alongColumns, extremum));
 }
 
 }  // namespace kivo

@@ -24,11 +24,12 @@ int16_t spreadRows(const FilterRecord* record, const PixelMap& source, const Pix
 int16_t spreadColumns(const FilterRecord* record, const PixelMap& source, const PixelMap& destination, int32_t n,
                       Extremum extremum);
 
-// The row pass, then the column pass reading the source map again (the row
-// pass's result, the filter passing one map as source and destination), for
-// windowSize(radius) above 1; nothing for smaller windows, negative radii
-// included. Answers the last pass's result (0 when none ran), or at once the
-// error of work memory that could not be allocated.
+// The row pass, then the column pass over its result, for windowSize(radius)
+// above 1, in one walk over the image (each row's extrema along the row
+// feed the running extremum along the columns from a ring of lines in
+// cache); nothing for smaller windows, negative radii included. Answers 0 or
+// -30101, or at once, the image unchanged, the error of work memory that
+// could not be allocated.
 int16_t spreadImage(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
                     int32_t radius, Extremum extremum);
 

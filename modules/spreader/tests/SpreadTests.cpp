@@ -149,9 +149,9 @@ TEST(SpreadImage, WorkMemoryFromTheHostOrTheHeapGivesTheSameBytes) {
     {
         TestHost host;
         ASSERT_EQ(spreadImage(host.record(), fromHost.map(), fromHost.map(), 24, Extremum::maximum), 0);
-        EXPECT_EQ(host.allocations(), 2);
+        EXPECT_EQ(host.allocations(), 1) << "one block of work memory for both directions";
         EXPECT_EQ(host.outstandingBuffers(), 0);
-        EXPECT_EQ(host.progressCalls().size(), 80u) << "every row of each pass";
+        EXPECT_EQ(host.progressCalls().size(), 40u) << "every row once";
     }
     TestHost heapOnly;
     heapOnly.withoutBufferServices();
@@ -159,23 +159,17 @@ TEST(SpreadImage, WorkMemoryFromTheHostOrTheHeapGivesTheSameBytes) {
     EXPECT_EQ(testing::describeDifference(fromHost, fromHeap), "");
 }
 
-TEST(SpreadImage, AllocationErrorIsReturnedAtOnceKeepingTheRowPass) {
+// Both directions run from one block of work memory: when it cannot be had,
+// nothing has been written.
+TEST(SpreadImage, AllocationErrorIsReturnedAtOnceWithTheImageUnchanged) {
     TestImage photo(20, 24, 3);
     photo.fillPhotoLike(2);
-    TestImage rowsOnly = photo;
-    testing::referenceSpreadPass(rowsOnly, 5, true, true);
-    const struct {
-        int32_t failAt;
-        const TestImage& expected;
-    } cases[] = {{1, photo}, {2, rowsOnly}};
-    for (const auto& c : cases) {
-        TestHost host;
-        host.failAllocation(c.failAt, -1);
-        TestImage image = photo;
-        EXPECT_EQ(spreadImage(host.record(), image.map(), image.map(), 8, Extremum::maximum), -1);
-        EXPECT_EQ(testing::describeDifference(image, c.expected), "") << "failing allocation " << c.failAt;
-        EXPECT_EQ(host.outstandingBuffers(), 0);
-    }
+    TestHost host;
+    host.failAllocation(1, -1);
+    TestImage image = photo;
+    EXPECT_EQ(spreadImage(host.record(), image.map(), image.map(), 8, Extremum::maximum), -1);
+    EXPECT_EQ(testing::describeDifference(image, photo), "");
+    EXPECT_EQ(host.outstandingBuffers(), 0);
 }
 
 TEST(SpreaderModule, RegistersSpreadBlackThenSpreadWhite) {

@@ -28,11 +28,13 @@ int16_t blurColumns(const FilterRecord* record, const PixelMap& source, const Pi
 
 // The row pass of kernelLength(rowRadius), then the column pass
 // of kernelLength(columnRadius), each only when its length is above 1, the
-// column pass reading the source map again (the row pass's result, the
-// filter passing one map as source and destination). A length below 1
+// column pass blurring the row pass's result. With both, each row is blurred
+// along the row into a ring of lines that stays in cache and from there
+// along the columns, in one walk over the image with one block of work
+// memory: the bytes of the two passes one after the other. A length below 1
 // (radius −4 or less, from a settings text) selects no kernel and runs no
-// pass, as radius 0 does. Answers the result of the last pass run (0 when
-// none ran), or at once the error of work memory that could not be allocated.
+// pass, as radius 0 does. Answers 0 or -30101, or at once, the image
+// unchanged, the error of work memory that could not be allocated.
 int16_t blurImage(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
                   int32_t rowRadius, int32_t columnRadius);
 

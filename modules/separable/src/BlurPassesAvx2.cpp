@@ -13,29 +13,37 @@ void blurBytesPortable(const uint8_t* const* taps, const BlurKernel& kernel, int
 namespace {
 
 // As blurBytesPortable: (T + 500) / 1000, except where the division leaves
-// no remainder (a sum on a half) or the estimate of the quotient missed,
-// which the exact sum settles.
+// no remainder (a sum on a half), which the exact sum settles. With
+// u = T + 500 ≤ 255 500, u / 1000 = (u / 8) / 125, and v = u / 8 < 2^15
+// divides by 125 in 16-bit lanes as v × 33 555 / 2^22 (exact for v below
+// 59 124); u is a multiple of 1000 where v is one of 125 and u one of 8.
 template <int32_t Length>
 struct BlurBytes {
     KIVO_AVX2 static void run(const uint8_t* const* lines, const BlurKernel& kernel, int32_t first, int32_t count,
                               uint8_t* out) {
         const avx2::TapSet<Length> taps(lines, kernel.length);
         const avx2::TermWeights weights(kernel);
-        const __m256i half = _mm256_set1_epi32(500), zero = _mm256_setzero_si256(),
-                      thousand = _mm256_set1_epi32(1000);
+        const __m256i half = _mm256_set1_epi32(500), eighths = _mm256_set1_epi32(7),
+                      inverse = _mm256_set1_epi16(static_cast<int16_t>(33555)), divisor = _mm256_set1_epi16(125);
         const int32_t vectors = count - count % 16;
         for (int32_t j = 0; j < vectors; j += 16) {
-            __m256i low, high, lowQuotient, highQuotient, lowRemainder, highRemainder;
+            __m256i low, high;
             avx2::sixteenSums(taps, weights, first + j, low, high);
-            avx2::divideByThousand(_mm256_add_epi32(low, half), lowQuotient, lowRemainder);
-            avx2::divideByThousand(_mm256_add_epi32(high, half), highQuotient, highRemainder);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), avx2::narrowToBytes(lowQuotient, highQuotient));
-            const __m256i lowDecided =
-                _mm256_and_si256(_mm256_cmpgt_epi32(lowRemainder, zero), _mm256_cmpgt_epi32(thousand, lowRemainder));
-            const __m256i highDecided = _mm256_and_si256(_mm256_cmpgt_epi32(highRemainder, zero),
-                                                         _mm256_cmpgt_epi32(thousand, highRemainder));
-            if (avx2::allSet(lowDecided, highDecided)) continue;
-            for (uint32_t open = ~avx2::laneMask(lowDecided, highDecided) & 0xFFFFu; open != 0; open &= open - 1) {
+            low = _mm256_add_epi32(low, half);
+            high = _mm256_add_epi32(high, half);
+            // The unpacks' order packs back into byte order: v_i in 16-bit lane i.
+            const __m256i v = _mm256_packus_epi32(_mm256_srli_epi32(low, 3), _mm256_srli_epi32(high, 3));
+            const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(v, inverse), 6);
+            const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(quotient),
+                                                   _mm256_extracti128_si256(quotient, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), bytes);
+            const __m256i remainders = _mm256_or_si256(
+                _mm256_sub_epi16(v, _mm256_mullo_epi16(quotient, divisor)),
+                _mm256_packus_epi32(_mm256_and_si256(low, eighths), _mm256_and_si256(high, eighths)));
+            const __m256i onHalf = _mm256_cmpeq_epi16(remainders, _mm256_setzero_si256());
+            if (_mm256_testz_si256(onHalf, onHalf)) continue;
+            const __m128i halves = _mm_packs_epi16(_mm256_castsi256_si128(onHalf), _mm256_extracti128_si256(onHalf, 1));
+            for (uint32_t open = static_cast<uint32_t>(_mm_movemask_epi8(halves)); open != 0; open &= open - 1) {
                 const int32_t i = j + __builtin_ctz(open);
                 out[i] = roundBlurSum(exactSum(lines, kernel, first + i));
             }

@@ -14,6 +14,8 @@ uint8_t roundBlurSum(double sum) {
 
 #if defined(__x86_64__) || defined(__i386__)
 void blurBytesAvx2(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count, uint8_t* out);
+void blurBytesAvx512(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,
+                     uint8_t* out);
 #endif
 
 // In thousandths, sum + 0.5 = (T + 500) / 1000 + e with |e| < 1e-5, so its
@@ -35,9 +37,26 @@ void blurBytesPortable(const uint8_t* const* taps, const BlurKernel& kernel, int
 
 void blurLine(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line) {
 #if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx512()) return blurBytesAvx512(taps, kernel, 0, count, line);
     if (hasAvx2()) return blurBytesAvx2(taps, kernel, 0, count, line);
 #endif
     blurLinePortable(taps, kernel, count, line);
+}
+
+std::vector<BlurLineForm> blurLineForms() {
+    std::vector<BlurLineForm> forms;
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx512())
+        forms.push_back([](const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line) {
+            blurBytesAvx512(taps, kernel, 0, count, line);
+        });
+    if (hasAvx2())
+        forms.push_back([](const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line) {
+            blurBytesAvx2(taps, kernel, 0, count, line);
+        });
+#endif
+    forms.push_back(blurLinePortable);
+    return forms;
 }
 
 void blurLinePortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line) {

@@ -41,6 +41,15 @@ bool hasAvx2() {
 #endif
 }
 
+bool hasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return avx512;
+#else
+    return false;
+#endif
+}
+
 void thousandthSums(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,
                     int32_t* sums) {
 #if defined(__x86_64__) || defined(__i386__)

@@ -2,6 +2,9 @@
 // sample-by-sample passes and the cases whose numbers are known.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+
 #include "ReferenceFilters.h"
 #include "kivo/testing/TestHost.h"
 #include "kivo/separable/BlurPasses.h"
@@ -167,12 +170,12 @@ TEST(BlurPasses, SumsOnAHalfAreRoundedFromTheExactSum) {
     }
 }
 
-// Every combination of three bytes through the 3-tap kernel.
+// Every combination of three bytes through the 3-tap kernel, in every form.
 TEST(BlurLine, ThreeTapKernelIsExactForEveryTripleOfBytes) {
     const BlurKernel& kernel = *findBlurKernel(3);
     std::vector<uint8_t> left(256), centre(256), right(256), line(256);
     for (int32_t i = 0; i < 256; ++i) right[i] = static_cast<uint8_t>(i);
-    for (auto blur : {blurLine, blurLinePortable})
+    for (BlurLineForm blur : blurLineForms())
     for (int32_t a = 0; a < 256; ++a)
         for (int32_t b = 0; b < 256; ++b) {
             std::fill(left.begin(), left.end(), static_cast<uint8_t>(a));
@@ -183,6 +186,30 @@ TEST(BlurLine, ThreeTapKernelIsExactForEveryTripleOfBytes) {
                 double sum = a * static_cast<double>(0.085f) + b * static_cast<double>(0.83f) +
                              c * static_cast<double>(0.085f);
                 ASSERT_EQ(line[c], roundBlurSum(sum)) << a << " " << b << " " << c;
+            }
+        }
+}
+
+// Every kernel through every form the processor runs, on lines of random
+// bytes and of three levels (many sums on a half), their lengths leaving every
+// remainder of the vectors' 16 and 32 bytes: the portable form's bytes.
+TEST(BlurLine, EveryFormGivesThePortableBytesForEveryKernel) {
+    std::mt19937 random(7);
+    for (int32_t n = 3; n <= 51; n += 2)
+        for (bool fewLevels : {false, true}) {
+            const int32_t count = 64 * 8 + n % 32;
+            std::vector<std::vector<uint8_t>> lines(static_cast<size_t>(n), std::vector<uint8_t>(static_cast<size_t>(count)));
+            std::vector<const uint8_t*> taps;
+            for (auto& line : lines) {
+                for (uint8_t& byte : line) byte = static_cast<uint8_t>(fewLevels ? std::array<int, 3>{0, 100, 255}[random() % 3] : random());
+                taps.push_back(line.data());
+            }
+            const BlurKernel& kernel = *findBlurKernel(n);
+            std::vector<uint8_t> expected(static_cast<size_t>(count)), actual(static_cast<size_t>(count));
+            blurLinePortable(taps.data(), kernel, count, expected.data());
+            for (BlurLineForm blur : blurLineForms()) {
+                blur(taps.data(), kernel, count, actual.data());
+                ASSERT_EQ(actual, expected) << "n " << n << (fewLevels ? ", three levels" : "");
             }
         }
 }

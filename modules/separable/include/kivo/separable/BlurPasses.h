@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kivo/separable/BlurKernelTable.h"
 #include "kivo/separable/LinePass.h"
@@ -18,6 +19,11 @@ uint8_t roundBlurSum(double sum);
 void blurLine(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);
 // The same without the vector instructions, whatever the processor offers.
 void blurLinePortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);
+
+// Every form of blurLine the processor runs, the vector forms first and the
+// portable one last: each gives the same bytes.
+using BlurLineForm = void (*)(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);
+std::vector<BlurLineForm> blurLineForms();
 
 // One pass of kernel n (a length in the table) over the colour planes of
 // source into destination (a line pass, in place).

@@ -31,8 +31,10 @@ inline constexpr int32_t kSumBlock = 512;
 void thousandthSums(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,
                     int32_t* sums);
 
-// Whether the processor runs the 256-bit integer vector forms.
+// Whether the processor runs the 256-bit integer vector forms, and the
+// 512-bit ones.
 bool hasAvx2();
+bool hasAvx512();
 
 // The same without the vector instructions, whatever the processor offers.
 void thousandthSumsPortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,

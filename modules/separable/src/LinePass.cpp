@@ -22,7 +22,7 @@ size_t TapLines::haloBytes(const PixelMap& map, PassDirection direction, int32_t
 }
 
 TapLines::TapLines(const PixelMap& map, PassDirection direction, int32_t n, uint8_t* scratch, int32_t first,
-                   int32_t end, const uint8_t* halo, LineMaker makeLine)
+                   int32_t end, const uint8_t* halo, LineMaker makeLine, MadeEdges edges)
     : map_(map),
       direction_(direction),
       n_(n),
@@ -34,6 +34,7 @@ TapLines::TapLines(const PixelMap& map, PassDirection direction, int32_t n, uint
       end_(end < 0 ? mapRows(map) : end),
       halo_(halo),
       makeLine_(std::move(makeLine)),
+      edges_(edges),
       nextRow_(std::max(first - half_, 0)) {}
 
 // The halo holds rows first − h … first − 1, then rows end … end + h − 1;
@@ -52,27 +53,51 @@ void TapLines::copyHalo(const PixelMap& map, PassDirection direction, int32_t n,
     }
 }
 
+void TapLines::makeEdges(const PixelMap& map, int32_t n, int32_t first, int32_t end, const LineMaker& makeLine,
+                         uint8_t* edges) {
+    const MapView view(map);
+    const int32_t half = (n - 1) / 2;
+    const size_t line = view.rowBytes();
+    for (int32_t i = 0; i < half; ++i) {
+        if (const int32_t top = first + i; top < end)
+            makeLine(view.rowStart(top), top, edges + static_cast<size_t>(i) * line);
+        if (const int32_t bottom = end - half + i; bottom >= first)
+            makeLine(view.rowStart(bottom), bottom, edges + static_cast<size_t>(half + i) * line);
+    }
+}
+
 const uint8_t* TapLines::originalRow(int32_t r) const {
     if (r < first_) return halo_ + static_cast<size_t>(r - (first_ - half_)) * lineBytes_;
     if (r >= end_) return halo_ + static_cast<size_t>(half_ + r - end_) * lineBytes_;
     return map_.rowStart(r);
 }
 
+// Rows first − h … first − 1 are the last h of the band above, rows
+// end … end + h − 1 the first h of the band below.
+const uint8_t* TapLines::edgeLine(int32_t r) const {
+    if (r < first_) return edges_.above + static_cast<size_t>(r - first_ + 2 * half_) * lineBytes_;
+    if (r < first_ + half_) return edges_.own + static_cast<size_t>(r - first_) * lineBytes_;
+    if (r < end_) return edges_.own + static_cast<size_t>(half_ + r - (end_ - half_)) * lineBytes_;
+    return edges_.below + static_cast<size_t>(r - end_) * lineBytes_;
+}
+
 const uint8_t* const* TapLines::forRow(int32_t y) {
     if (direction_ == PassDirection::alongRows) return forLine(map_.rowStart(y));
     // The window of row y reaches row y + h; rows enter the ring before any
-    // of them is overwritten, and leave it when no window needs them. Without
-    // a maker, the halo's rows are read where they are.
-    const bool haloInPlace = !makeLine_;
+    // of them is overwritten, and leave it when no window needs them.
+    // Without a maker, the halo's rows are read where they are.
     for (const int32_t last = std::min(y + half_, rows_ - 1); nextRow_ <= last; ++nextRow_) {
-        if (makeLine_)
+        if (makeLine_ && !onEdge(nextRow_))
             makeLine_(originalRow(nextRow_), nextRow_, ringLine(nextRow_));
-        else if (nextRow_ >= first_ && nextRow_ < end_)
+        else if (!makeLine_ && nextRow_ >= first_ && nextRow_ < end_)
             std::memcpy(ringLine(nextRow_), map_.rowStart(nextRow_), lineBytes_);
     }
     for (int32_t k = 0; k < n_; ++k) {
         const int32_t r = std::clamp(y + k - half_, 0, rows_ - 1);
-        taps_[k] = haloInPlace && (r < first_ || r >= end_) ? originalRow(r) : ringLine(r);
+        if (makeLine_)
+            taps_[k] = onEdge(r) ? edgeLine(r) : ringLine(r);
+        else
+            taps_[k] = r < first_ || r >= end_ ? originalRow(r) : ringLine(r);
     }
     return taps_.data();
 }
@@ -142,42 +167,63 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
                   static_cast<size_t>(source.rowStride) * static_cast<size_t>(std::max(mapRows(source), 0)));
     auto scratchOf = [&](int32_t band) { return scratch.data() + share * static_cast<size_t>(band); };
     auto haloOf = [&](int32_t band) { return scratchOf(band) + layout.total() - layout.halo; };
+    // A band's own lines: the ring, the padded line, each stage's extra scratch, the line for the colour planes.
+    struct BandLines {
+        uint8_t *ring, *padded, *columnExtra, *rowExtra, *line;
+    };
+    auto linesOf = [&](int32_t band) {
+        BandLines lines{};
+        lines.ring = scratchOf(band);
+        lines.padded = lines.ring + layout.ring;
+        lines.columnExtra = lines.padded + layout.padded;
+        lines.rowExtra = lines.columnExtra + layout.columnExtra;
+        lines.line = lines.rowExtra + layout.rowExtra;
+        return lines;
+    };
+    // Along rows, into the line a pass along columns reads.
+    auto rowsInto = [&](TapLines& padded, uint8_t* rowExtra) -> LineMaker {
+        return [&padded, rowExtra, rowStage](const uint8_t* original, int32_t r, uint8_t* line) {
+            rowStage->filter(padded.forLine(original), r, line, rowExtra);
+        };
+    };
+    const int32_t padTaps = rowStage ? rowStage->n : 1;
     if (columns && bands.count > 1)
         pool::shareJobs(bands.count, bands.count, [&](int32_t band) {
-            TapLines::copyHalo(destination, PassDirection::alongColumns, columns->n, bands.first(band),
-                               bands.first(band + 1), haloOf(band));
+            const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
+            if (!rowsFeedColumns)
+                return TapLines::copyHalo(destination, PassDirection::alongColumns, columns->n, firstRow, endRow,
+                                          haloOf(band));
+            const BandLines lines = linesOf(band);
+            TapLines padded(destination, PassDirection::alongRows, padTaps, lines.padded);
+            TapLines::makeEdges(destination, columns->n, firstRow, endRow, rowsInto(padded, lines.rowExtra),
+                                haloOf(band));
         });
 
     std::atomic<int32_t> finished{0};
     return runWorkers(
         RunHost{record, true, false}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost& host) {
             const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
-            uint8_t* ringScratch = scratchOf(band);
-            uint8_t* paddedScratch = ringScratch + layout.ring;
-            uint8_t* columnExtra = paddedScratch + layout.padded;
-            uint8_t* rowExtra = columnExtra + layout.columnExtra;
-            uint8_t* scratchLine = rowExtra + layout.rowExtra;
+            const BandLines lines = linesOf(band);
             const MapView view(destination);
-            TapLines padded(destination, PassDirection::alongRows, rowStage ? rowStage->n : 1, paddedScratch);
-            LineMaker rowsIntoRing;
-            if (rowsFeedColumns)
-                rowsIntoRing = [&](const uint8_t* original, int32_t r, uint8_t* line) {
-                    rowStage->filter(padded.forLine(original), r, line, rowExtra);
-                };
-            TapLines ring(destination, PassDirection::alongColumns, columns ? columns->n : 1, ringScratch, firstRow,
-                          endRow, haloOf(band), rowsIntoRing);
+            TapLines padded(destination, PassDirection::alongRows, padTaps, lines.padded);
+            MadeEdges edges;
+            if (rowsFeedColumns && bands.count > 1)
+                edges = {band > 0 ? haloOf(band - 1) : nullptr, haloOf(band),
+                         band + 1 < bands.count ? haloOf(band + 1) : nullptr};
+            TapLines ring(destination, PassDirection::alongColumns, columns ? columns->n : 1, lines.ring, firstRow,
+                          endRow, haloOf(band), rowsFeedColumns ? rowsInto(padded, lines.rowExtra) : LineMaker{}, edges);
             const bool everyPlane = planes >= destination.pixelStride;
             for (int32_t y = firstRow; y < endRow; ++y) {
-                uint8_t* line = everyPlane ? view.rowStart(y) : scratchLine;
+                uint8_t* line = everyPlane ? view.rowStart(y) : lines.line;
                 if (!columns) {
-                    rowStage->filter(padded.forRow(y), y, line, rowExtra);
+                    rowStage->filter(padded.forRow(y), y, line, lines.rowExtra);
                 } else if (!rowStage || rowsFeedColumns) {
-                    columns->filter(ring.forRow(y), y, line, columnExtra);
+                    columns->filter(ring.forRow(y), y, line, lines.columnExtra);
                 } else {
-                    columns->filter(ring.forRow(y), y, padded.centre(), columnExtra);
-                    rowStage->filter(padded.forLine(padded.centre()), y, line, rowExtra);
+                    columns->filter(ring.forRow(y), y, padded.centre(), lines.columnExtra);
+                    rowStage->filter(padded.forLine(padded.centre()), y, line, lines.rowExtra);
                 }
-                if (!everyPlane) storeColourPlanes(destination, planes, scratchLine, y);
+                if (!everyPlane) storeColourPlanes(destination, planes, lines.line, y);
                 host.progress(finished.fetch_add(1), rows);
             }
             return int16_t{0};

@@ -42,6 +42,16 @@ using RowFilter = std::function<void(const uint8_t* const* taps, int32_t y, uint
 // original bytes, when it reads more than the row itself.
 using LineMaker = std::function<void(const uint8_t* original, int32_t r, uint8_t* line)>;
 
+// Along columns with a maker, for a band of a map split into bands: the
+// made lines of the first h and the last h rows of the band above, of the
+// band itself and of the band below (null where there is none), each band's
+// haloBytes made by makeEdges before any band starts.
+struct MadeEdges {
+    const uint8_t* above = nullptr;
+    const uint8_t* own = nullptr;
+    const uint8_t* below = nullptr;
+};
+
 // The tap lines of the output rows first … end − 1 of a pass over map
 // (1 ≤ n ≤ kMaxTaps), taken from private copies in scratch memory of
 // scratchBytes. forRow is called for those rows in order, each before that
@@ -51,16 +61,22 @@ using LineMaker = std::function<void(const uint8_t* original, int32_t r, uint8_t
 // copyHalo before any band starts. Along columns, makeLine (when given)
 // makes each row's line from its original bytes as the row enters the
 // window, so that a pass along rows feeds the pass along columns a row at a
-// time while both rows stay in cache.
+// time while both rows stay in cache; a band then takes the lines of its
+// own first and last h rows and of its neighbours' from edges, so that
+// every row is made once.
 class TapLines {
 public:
     static size_t scratchBytes(const PixelMap& map, PassDirection direction, int32_t n);
     static size_t haloBytes(const PixelMap& map, PassDirection direction, int32_t n);
 
     TapLines(const PixelMap& map, PassDirection direction, int32_t n, uint8_t* scratch, int32_t first = 0,
-             int32_t end = -1, const uint8_t* halo = nullptr, LineMaker makeLine = nullptr);
+             int32_t end = -1, const uint8_t* halo = nullptr, LineMaker makeLine = nullptr, MadeEdges edges = {});
     static void copyHalo(const PixelMap& map, PassDirection direction, int32_t n, int32_t first, int32_t end,
                          uint8_t* halo);
+    // The made lines of rows first … first + h − 1, then of rows
+    // end − h … end − 1, of those inside the band.
+    static void makeEdges(const PixelMap& map, int32_t n, int32_t first, int32_t end, const LineMaker& makeLine,
+                          uint8_t* edges);
 
     // The n tap lines of output row y; valid until the next call.
     const uint8_t* const* forRow(int32_t y);
@@ -73,6 +89,9 @@ public:
 private:
     // The original bytes of row r (r inside the map): in map, or in the halo.
     const uint8_t* originalRow(int32_t r) const;
+    // Whether row r of the band (or next to it) is read from the edges.
+    bool onEdge(int32_t r) const { return edges_.own && (r < first_ + half_ || r >= end_ - half_); }
+    const uint8_t* edgeLine(int32_t r) const;
     uint8_t* ringLine(int32_t r) const { return scratch_ + static_cast<size_t>(r % n_) * lineBytes_; }
 
     MapView map_;
@@ -83,6 +102,7 @@ private:
     int32_t first_, end_;
     const uint8_t* halo_;
     LineMaker makeLine_;
+    MadeEdges edges_;
     int32_t nextRow_;  // along columns: the next row to enter the ring
     std::array<const uint8_t*, kMaxTaps> taps_{};
 };

@@ -1,7 +1,7 @@
 #include "kivo/separable/LinePass.h"
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <cstring>
 #include <utility>
 
@@ -199,7 +199,9 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
                                 haloOf(band));
         });
 
-    std::atomic<int32_t> finished{0};
+    // Rows are counted and reported under one lock, so that the reports only grow.
+    std::mutex progress;
+    int32_t finished = 0;
     return runWorkers(
         RunHost{record, true, false}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost& host) {
             const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
@@ -224,7 +226,8 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
                     rowStage->filter(padded.forLine(padded.centre()), y, line, lines.rowExtra);
                 }
                 if (!everyPlane) storeColourPlanes(destination, planes, lines.line, y);
-                host.progress(finished.fetch_add(1), rows);
+                const std::lock_guard<std::mutex> lock(progress);
+                host.progress(finished++, rows);
             }
             return int16_t{0};
         });

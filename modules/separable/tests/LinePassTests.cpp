@@ -156,7 +156,7 @@ LineStage weighingStage(TestImage& image, PassDirection direction, int32_t n) {
 
 // Both orders of two directions, at worker counts that split the rows into
 // bands reading halos: the bytes of the two passes run one after the
-// other, extra planes and row padding kept, progress once a row.
+// other, extra planes and row padding kept, progress growing once a row.
 TEST(RunPasses, GiveTheBytesOfTheTwoPassesOneAfterTheOther) {
     TestImage photo(300, 200, 4, 3);
     photo.fillRandom(21);
@@ -181,7 +181,9 @@ TEST(RunPasses, GiveTheBytesOfTheTwoPassesOneAfterTheOther) {
             ASSERT_EQ(runPasses(host.record(), image.map(), image.map(), first, second), 0);
             EXPECT_EQ(testing::describeDifference(image, expected), "")
                 << (rowsFirst ? "rows first, " : "columns first, ") << workers << " workers";
-            EXPECT_EQ(host.progressCalls().size(), 300u);
+            std::vector<std::pair<int32_t, int32_t>> rowByRow;
+            for (int32_t y = 0; y < 300; ++y) rowByRow.emplace_back(y, 300);
+            EXPECT_EQ(host.progressCalls(), rowByRow) << "growing, once a row";
             EXPECT_EQ(host.outstandingBuffers(), 0);
         }
     }

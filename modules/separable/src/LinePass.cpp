@@ -1,12 +1,13 @@
 #include "kivo/separable/LinePass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <cstring>
 #include <utility>
 
 #include "kivo/framework/Workers.h"
-#include "kivo/pool/ThreadPool.h"
 
 namespace kivo {
 
@@ -187,23 +188,46 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
         };
     };
     const int32_t padTaps = rowStage ? rowStage->n : 1;
-    if (columns && bands.count > 1)
-        pool::shareJobs(bands.count, bands.count, [&](int32_t band) {
-            const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
-            if (!rowsFeedColumns)
-                return TapLines::copyHalo(destination, PassDirection::alongColumns, columns->n, firstRow, endRow,
-                                          haloOf(band));
-            const BandLines lines = linesOf(band);
-            TapLines padded(destination, PassDirection::alongRows, padTaps, lines.padded);
-            TapLines::makeEdges(destination, columns->n, firstRow, endRow, rowsInto(padded, lines.rowExtra),
-                                haloOf(band));
-        });
+    // Before any band writes, each band's halo or edges are taken from the
+    // original rows: the first tasks of the run, one a band.
+    const int32_t preparations = columns && bands.count > 1 ? bands.count : 0;
+    auto prepare = [&](int32_t band) {
+        const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
+        if (!rowsFeedColumns)
+            return TapLines::copyHalo(destination, PassDirection::alongColumns, columns->n, firstRow, endRow,
+                                      haloOf(band));
+        const BandLines lines = linesOf(band);
+        TapLines padded(destination, PassDirection::alongRows, padTaps, lines.padded);
+        TapLines::makeEdges(destination, columns->n, firstRow, endRow, rowsInto(padded, lines.rowExtra),
+                            haloOf(band));
+    };
+    std::atomic<int32_t> prepared{0};
+    std::atomic<bool> preparationFailed{false};
 
     // Rows are counted and reported under one lock, so that the reports only grow.
     std::mutex progress;
     int32_t finished = 0;
     return runWorkers(
-        RunHost{record, true, false}, bands.count, bands.count, [&](int32_t band, int32_t, const RunHost& host) {
+        RunHost{record, true, false}, bands.count, preparations + bands.count,
+        [&](int32_t task, int32_t, const RunHost& host) -> int16_t {
+            if (task < preparations) {
+                struct Counted {  // even when it throws, so that no band waits for ever
+                    std::atomic<int32_t>& count;
+                    ~Counted() { count.fetch_add(1); }
+                } counted{prepared};
+                try {
+                    prepare(task);
+                } catch (...) {
+                    preparationFailed.store(true);
+                    throw;
+                }
+                return 0;
+            }
+            // Tasks are handed out in order, so every preparation has been
+            // taken by a worker that is running it or has ended it.
+            while (prepared.load() < preparations) std::this_thread::yield();
+            if (preparationFailed.load()) return kResultOutOfMemory;
+            const int32_t band = task - preparations;
             const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
             const BandLines lines = linesOf(band);
             const MapView view(destination);

@@ -127,13 +127,17 @@ void storeColourPlanes(const PixelMap& destination, int32_t planes, const uint8_
     for (int32_t x = 0; x < view.columns; ++x) std::copy_n(line.pixel(x), planes, row.pixel(x));
 }
 
-// One band's work memory: the ring of lines along columns, the padded line
+// A worker's work memory: the ring of lines along columns, the padded line
 // along rows, each stage's extra scratch, the line of a pixel with planes
-// beyond the colour planes, the halo.
-struct BandScratch {
+// beyond the colour planes; and a band's halo (or edges).
+struct PassScratch {
     size_t ring, padded, columnExtra, rowExtra, line, halo;
-    size_t total() const { return ring + padded + columnExtra + rowExtra + line + halo; }
+    size_t worker() const { return ring + padded + columnExtra + rowExtra + line; }
 };
+
+// Up to this many bands a worker, so that a worker the system runs late
+// holds back little of the pass.
+constexpr int32_t kBandsPerWorker = 4;
 
 // A pass of one stage or of two stages of different directions.
 int16_t runStages(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
@@ -144,7 +148,7 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
     const LineStage* rowStage = first.direction == PassDirection::alongRows ? &first : second;
     const bool rowsFeedColumns = columns && rowStage == &first;
     const int32_t rows = mapColumns(destination) > 0 ? std::max(mapRows(destination), 0) : 0;
-    BandScratch layout{columns ? TapLines::scratchBytes(destination, PassDirection::alongColumns, columns->n) : 0,
+    PassScratch layout{columns ? TapLines::scratchBytes(destination, PassDirection::alongColumns, columns->n) : 0,
                        rowStage ? TapLines::scratchBytes(destination, PassDirection::alongRows, rowStage->n) : 0,
                        columns ? columns->extraScratch : 0,
                        rowStage ? rowStage->extraScratch : 0,
@@ -153,28 +157,38 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
     // A band along columns reads h rows beyond each end: no shorter than its window.
     const int32_t shortestBand = std::max(kMinimumBandRows, columns ? columns->n : 1);
     const int32_t taps = first.n + (second ? second->n : 0);
-    const RowBands bands = bandsFor(rows, columns ? columns->bandUnit : first.bandUnit, shortestBand,
-                                    static_cast<size_t>(lineBytes(destination)) * static_cast<size_t>(taps),
-                                    layout.total());
+    const int32_t unit = columns ? columns->bandUnit : first.bandUnit;
+    const int32_t workers = bandsFor(rows, unit, shortestBand,
+                                     static_cast<size_t>(lineBytes(destination)) * static_cast<size_t>(taps),
+                                     layout.worker() + kBandsPerWorker * layout.halo)
+                                .count;
+    // Finer bands only while their halos (n − 1 rows) stay a quarter of them.
+    const RowBands finer = RowBands::split(rows, unit, std::max(shortestBand, 4 * (shortestBand - 1)),
+                                           kBandsPerWorker * workers);
+    const RowBands bands = finer.count > workers ? finer : RowBands::split(rows, unit, shortestBand, workers);
     if (bands.count == 1) layout.halo = 0;
 
-    // One block for all bands, each band's share starting on a cache line of its own.
+    // One block for all workers and bands, each share starting on a cache line of its own.
     constexpr size_t kCacheLine = 64;
-    const size_t share = (layout.total() + kCacheLine - 1) / kCacheLine * kCacheLine;
+    auto aligned = [](size_t bytes) { return (bytes + kCacheLine - 1) / kCacheLine * kCacheLine; };
+    const size_t workerShare = aligned(layout.worker()), haloShare = aligned(layout.halo);
     WorkBuffer scratch;
-    if (int16_t error = scratch.allocate(record, share * static_cast<size_t>(bands.count))) return error;
+    if (int16_t error = scratch.allocate(record, workerShare * static_cast<size_t>(workers) +
+                                                    haloShare * static_cast<size_t>(bands.count)))
+        return error;
     if (destination.data != source.data)
         copyBytes(destination.data, source.data,
                   static_cast<size_t>(source.rowStride) * static_cast<size_t>(std::max(mapRows(source), 0)));
-    auto scratchOf = [&](int32_t band) { return scratch.data() + share * static_cast<size_t>(band); };
-    auto haloOf = [&](int32_t band) { return scratchOf(band) + layout.total() - layout.halo; };
-    // A band's own lines: the ring, the padded line, each stage's extra scratch, the line for the colour planes.
-    struct BandLines {
+    auto haloOf = [&](int32_t band) {
+        return scratch.data() + workerShare * static_cast<size_t>(workers) + haloShare * static_cast<size_t>(band);
+    };
+    // A worker's own lines.
+    struct WorkerLines {
         uint8_t *ring, *padded, *columnExtra, *rowExtra, *line;
     };
-    auto linesOf = [&](int32_t band) {
-        BandLines lines{};
-        lines.ring = scratchOf(band);
+    auto linesOf = [&](int32_t worker) {
+        WorkerLines lines{};
+        lines.ring = scratch.data() + workerShare * static_cast<size_t>(worker);
         lines.padded = lines.ring + layout.ring;
         lines.columnExtra = lines.padded + layout.padded;
         lines.rowExtra = lines.columnExtra + layout.columnExtra;
@@ -191,12 +205,12 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
     // Before any band writes, each band's halo or edges are taken from the
     // original rows: the first tasks of the run, one a band.
     const int32_t preparations = columns && bands.count > 1 ? bands.count : 0;
-    auto prepare = [&](int32_t band) {
+    auto prepare = [&](int32_t band, int32_t worker) {
         const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
         if (!rowsFeedColumns)
             return TapLines::copyHalo(destination, PassDirection::alongColumns, columns->n, firstRow, endRow,
                                       haloOf(band));
-        const BandLines lines = linesOf(band);
+        const WorkerLines lines = linesOf(worker);
         TapLines padded(destination, PassDirection::alongRows, padTaps, lines.padded);
         TapLines::makeEdges(destination, columns->n, firstRow, endRow, rowsInto(padded, lines.rowExtra),
                             haloOf(band));
@@ -208,15 +222,15 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
     std::mutex progress;
     int32_t finished = 0;
     return runWorkers(
-        RunHost{record, true, false}, bands.count, preparations + bands.count,
-        [&](int32_t task, int32_t, const RunHost& host) -> int16_t {
+        RunHost{record, true, false}, workers, preparations + bands.count,
+        [&](int32_t task, int32_t worker, const RunHost& host) -> int16_t {
             if (task < preparations) {
                 struct Counted {  // even when it throws, so that no band waits for ever
                     std::atomic<int32_t>& count;
                     ~Counted() { count.fetch_add(1); }
                 } counted{prepared};
                 try {
-                    prepare(task);
+                    prepare(task, worker);
                 } catch (...) {
                     preparationFailed.store(true);
                     throw;
@@ -229,7 +243,7 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
             if (preparationFailed.load()) return kResultOutOfMemory;
             const int32_t band = task - preparations;
             const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
-            const BandLines lines = linesOf(band);
+            const WorkerLines lines = linesOf(worker);
             const MapView view(destination);
             TapLines padded(destination, PassDirection::alongRows, padTaps, lines.padded);
             MadeEdges edges;

@@ -2,7 +2,7 @@
 // a smooth and a noisy 12-megapixel photo, at one worker and at three.
 //
 //   sieve_tree_bench [--photo PATH] [--size COLUMNS ROWS] [--areas A,B,...]
-//                    [--kinds ocm] [--only smooth|noisy]
+//                    [--kinds ocm] [--only smooth|noisy] [--hashes]
 //
 // The smooth photo is the bundled sample tiled to the size (TiledPhoto.h);
 // the noisy one is the same with uniform noise of ±3 levels added to every
@@ -13,10 +13,22 @@
 // does both at once). One thread runs the three planes one after another;
 // three threads take a plane each, as the sieve's workers do. "ratio" is the
 // sieve's time over the max-tree's; "gain" the sieve's one-worker time over
-// its three-worker time; "differ" the share of samples where 'o' ('c') is
-// not the area opening (closing), see sieve/README.md. The last column is a hash of the sieve's output, to
-// compare builds byte for byte; the tone rows hash the tone sieve of the
-// first plane (mode 'b', dark and bright bands) at the same areas.
+// its three-worker time; "bound" the most three workers can gain, one plane
+// each: the three planes' times sieved one at a time over the slowest one's;
+// "faults" the minor page faults of the one-worker and the three-worker run,
+// in thousands; "differ" the share of samples where 'o' ('c') is not the
+// area opening (closing), see sieve/README.md. The last column is a hash of
+// the sieve's output, to compare builds byte for byte; the tone rows hash
+// the tone sieve of the first plane (mode 'b', dark and bright bands) at the
+// same areas.
+//
+// --hashes prints only the hashes (Simplifier One's at one worker, and the
+// tone bands), without timing anything, so that the outputs of two builds can
+// be compared quickly: diff the two listings.
+//
+// The sieve takes its work buffers from the host's buffer services, as it
+// does in the filter: the host keeps freed buffers for the next run of the
+// process, so only the first runs fault their pages in.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +39,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "MaxTreeAreaFilter.h"
 #include "TiledPhoto.h"
 #include "images/ImageFile.h"
@@ -34,6 +48,7 @@
 #include "kivo/framework/Workers.h"
 #include "kivo/sieve/Sieve.h"
 #include "kivo/sieve/Tone.h"
+#include "services/HostMemory.h"
 
 namespace {
 
@@ -76,8 +91,22 @@ uint64_t hashOf(const std::vector<uint8_t>& bytes) {
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The filter's record as far as the sieve uses it: the host's buffer services.
+FilterRecord hostRecord() {
+    FilterRecord record{};
+    record.bufferProcs = kivo::hostkit::hostBufferProcs();
+    return record;
+}
+
 struct SieveTiming {
     double seconds = 0;
+    long faults = 0;
     uint64_t hash = 0;
     int16_t result = 0;
     std::vector<uint8_t> pixels;
@@ -87,14 +116,34 @@ SieveTiming timeSieve(const Photo& photo, uint8_t kind, int32_t area, const char
     setenv(kivo::kThreadsVariable, workers, 1);
     std::vector<uint8_t> pixels = photo.rgb;
     const PixelMap map = rgbMap(photo, pixels);
-    FilterRecord record{};
+    const FilterRecord record = hostRecord();
+    const long faults = minorFaults();
     const auto start = Clock::now();
     SieveTiming timing;
     timing.result = kivo::sieve::simplifyImage(map, map, {'l', kind, 'm', area, 0}, kivo::RunHost{&record});
     timing.seconds = secondsSince(start);
+    timing.faults = minorFaults() - faults;
     timing.hash = hashOf(pixels);
     timing.pixels = std::move(pixels);
     return timing;
+}
+
+// The most three workers can gain over one on the photo: each plane sieved
+// alone (one worker), the sum of their times over the slowest one's.
+double threeWorkerBound(const Photo& photo, uint8_t kind, int32_t area) {
+    setenv(kivo::kThreadsVariable, "1", 1);
+    double sum = 0, slowest = 0;
+    for (int16_t plane = 0; plane < 3; ++plane) {
+        std::vector<uint8_t> pixels = photo.rgb;
+        const PixelMap map = rgbMap(photo, pixels);
+        const FilterRecord record = hostRecord();
+        const auto start = Clock::now();
+        kivo::sieve::toneSieve(map, map, {'l', kind, 'm', area, 0}, kivo::RunHost{&record}, plane, {});
+        const double seconds = secondsSince(start);
+        sum += seconds;
+        slowest = std::max(slowest, seconds);
+    }
+    return sum / slowest;
 }
 
 std::vector<uint8_t> planeOf(const Photo& photo, int plane) {
@@ -144,10 +193,16 @@ std::string differingShare(const SieveTiming& sieve, const TreeTiming& tree, cha
 uint64_t toneHash(const Photo& photo, uint8_t kind, int32_t area, kivo::sieve::BandWriter writer) {
     std::vector<uint8_t> pixels = photo.rgb;
     const PixelMap map = rgbMap(photo, pixels);
-    FilterRecord record{};
+    const FilterRecord record = hostRecord();
     const int16_t result =
         kivo::sieve::toneSieve(map, map, {'b', kind, kind, area, 0}, kivo::RunHost{&record}, 0, std::move(writer));
     return result ? 0 : hashOf(pixels);
+}
+
+void printToneHashes(const Photo& photo, uint8_t kind, int32_t area) {
+    std::printf("%-7s %4c %7d | tone bands: dark %016llx bright %016llx\n", photo.name, kind, area,
+                static_cast<unsigned long long>(toneHash(photo, kind, area, &kivo::sieve::writeDarkBand)),
+                static_cast<unsigned long long>(toneHash(photo, kind, area, &kivo::sieve::writeBrightBand)));
 }
 
 std::vector<int32_t> parseAreas(const std::string& text) {
@@ -164,6 +219,7 @@ int main(int argc, char** argv) {
     int32_t columns = 4000, rows = 3000;
     std::vector<int32_t> areas = {10, 1000, 100000};
     std::string kinds = "ocm", only;
+    bool hashesOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--photo" && i + 1 < argc) {
@@ -177,18 +233,35 @@ int main(int argc, char** argv) {
             kinds = argv[++i];
         } else if (argument == "--only" && i + 1 < argc) {
             only = argv[++i];
+        } else if (argument == "--hashes") {
+            hashesOnly = true;
         } else {
             std::fprintf(stderr, "usage: sieve_tree_bench [--photo PATH] [--size COLUMNS ROWS] [--areas A,B,...] "
-                                 "[--kinds ocm] [--only smooth|noisy]\n");
+                                 "[--kinds ocm] [--only smooth|noisy] [--hashes]\n");
             return 2;
         }
     }
     const Photo smooth = photoOf(tiledPhoto(kivo::filterhost::readImageFile(photoPath), columns, rows), "smooth");
     const Photo noisy = withNoise(smooth);
-    std::printf("photos %d x %d (%.1f Mpixel), three planes; seconds for the three planes\n", columns, rows,
-                columns * double(rows) / 1e6);
-    std::printf("%-7s %4s %7s | %8s %8s %6s | %8s %8s %6s | %5s | %9s | %s\n", "photo", "kind", "area", "sieve 1",
-                "tree 1", "ratio", "sieve 3", "tree 3", "ratio", "gain", "differ", "hash");
+    std::printf("photos %d x %d (%.1f Mpixel), three planes; %s\n", columns, rows, columns * double(rows) / 1e6,
+                hashesOnly ? "hashes of the outputs" : "seconds for the three planes");
+    if (hashesOnly) {
+        for (const Photo* photo : {&smooth, &noisy}) {
+            if (!only.empty() && only != photo->name) continue;
+            for (int32_t area : areas)
+                for (char kind : kinds) {
+                    const SieveTiming one = timeSieve(*photo, kind, area, "1");
+                    std::printf("%-7s %4c %7d | %016llx\n", photo->name, kind, area,
+                                static_cast<unsigned long long>(one.result ? 0 : one.hash));
+                    printToneHashes(*photo, kind, area);
+                }
+        }
+        unsetenv(kivo::kThreadsVariable);
+        return 0;
+    }
+    std::printf("%-7s %4s %7s | %8s %8s %6s | %8s %8s %6s | %5s %5s | %11s | %9s | %s\n", "photo", "kind", "area",
+                "sieve 1", "tree 1", "ratio", "sieve 3", "tree 3", "ratio", "gain", "bound", "faults 1/3", "differ",
+                "hash");
     for (const Photo* photo : {&smooth, &noisy}) {
         if (!only.empty() && only != photo->name) continue;
         const std::vector<std::vector<uint8_t>> planes = {planeOf(*photo, 0), planeOf(*photo, 1), planeOf(*photo, 2)};
@@ -198,20 +271,19 @@ int main(int argc, char** argv) {
                 const TreeTiming treeOne = timeTree(planes, *photo, kind, area, 1);
                 const SieveTiming three = timeSieve(*photo, kind, area, "3");
                 const TreeTiming treeThree = timeTree(planes, *photo, kind, area, 3);
+                const double bound = threeWorkerBound(*photo, kind, area);
                 const bool same = one.hash == three.hash && !one.result && !three.result;
-                std::printf("%-7s %4c %7d | %8.3f %8.3f %5.2fx | %8.3f %8.3f %5.2fx | %4.2fx | %9s | %016llx%s\n",
+                std::printf("%-7s %4c %7d | %8.3f %8.3f %5.2fx | %8.3f %8.3f %5.2fx | %4.2fx %4.2fx | %5ld %5ld | "
+                            "%9s | %016llx%s\n",
                             photo->name, kind, area, one.seconds, treeOne.seconds, one.seconds / treeOne.seconds,
                             three.seconds, treeThree.seconds, three.seconds / treeThree.seconds,
-                            one.seconds / three.seconds, differingShare(one, treeOne, kind).c_str(),
+                            one.seconds / three.seconds, bound, one.faults / 1000, three.faults / 1000,
+                            differingShare(one, treeOne, kind).c_str(),
                             static_cast<unsigned long long>(one.hash), same ? "" : " (workers differ!)");
                 std::fflush(stdout);
             }
         for (int32_t area : areas)
-            for (char kind : kinds)
-                std::printf("%-7s %4c %7d | tone bands: dark %016llx bright %016llx\n", photo->name, kind, area,
-                            static_cast<unsigned long long>(toneHash(*photo, kind, area, &kivo::sieve::writeDarkBand)),
-                            static_cast<unsigned long long>(
-                                toneHash(*photo, kind, area, &kivo::sieve::writeBrightBand)));
+            for (char kind : kinds) printToneHashes(*photo, kind, area);
     }
     unsetenv(kivo::kThreadsVariable);
     return 0;

@@ -49,7 +49,6 @@ void writeNeighbourBits(ZonePlane& zones, const uint8_t* plane) {
 
 void buildZones(ZonePlane& zones, const uint8_t* plane) {
     writeNeighbourBits(zones, plane);
-    zones.equalNeighboursLeft = false;
     ZoneNode* nodes = zones.nodes;
     const int32_t n = zones.pixels();
     for (int32_t root = 0; root < n; ++root) {

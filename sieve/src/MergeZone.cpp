@@ -5,9 +5,9 @@
 // order met — and gives the union that value.
 //
 // A zone with a higher and a lower neighbour is neither minimum nor maximum,
-// unless a neighbour of its own value follows; while no two neighbouring
-// zones share a value, the scan stops as soon as it has met both. The rest of
-// the list is left as it is, for a later scan to thin.
+// unless a neighbour of its own value follows; for a zone that has none
+// (without kMayTouchEqual, Zones.h) the scan stops as soon as it has met both.
+// The rest of the list is left as it is, for a later scan to thin.
 #include "kivo/sieve/Sieve.h"
 
 namespace kivo::sieve {
@@ -46,29 +46,35 @@ struct Targets {
     bool left = false;  // an equal zone came after the limit
 
     explicit Targets(int initial) : value(initial) {}
-    // Keeps the zones of the value nearest to the merged zone: better replaces, equal appends.
-    void offer(int32_t zone, int zoneValue, bool better) {
+    // Keeps the zones of the value nearest to the merged zone: better
+    // replaces, equal appends. Answers whether the zone is one of the nearest
+    // value left behind at the limit.
+    bool offer(int32_t zone, int zoneValue, bool better) {
         if (better) {
             value = zoneValue;
             zones[0] = zone;
             count = 1;
             left = false;
         } else if (zoneValue == value) {
-            if (count < kMaxTargets)
+            if (count < kMaxTargets) {
                 zones[count++] = zone;
-            else
+            } else {
                 left = true;
+                return true;
+            }
         }
+        return false;
     }
 };
 
 // Joins zone other into zone root: root's link counts both areas, other's
-// root links to root, and the boundary list becomes root's list followed by
-// other's.
+// root links to root, root carries other's mark of equal neighbours, and the
+// boundary list becomes root's list followed by other's.
 void joinZones(ZonePlane& zones, int32_t root, int32_t other) {
     ZoneNode* node = zones.nodes;
     node[root].link += node[other].link;
     node[other].link = root;
+    node[root].edges |= node[other].edges & kMayTouchEqual;
 
     // other's list as a plain chain other → … → otherLast.
     const int32_t otherTail = node[other].next;
@@ -95,14 +101,13 @@ int32_t mergeZone(ZonePlane& zones, int32_t zone, NeighbourSet& neighbours) {
     auto scan = [&](int32_t pixel) {
         return keepOneEdgePerZone(zones, pixel, neighbours, [&](int32_t neighbour) {
             const int w = nodes[neighbour].value;
-            if (w > value)
-                higher.offer(neighbour, w, w < higher.value);
-            else
-                lower.offer(neighbour, w, w > lower.value);
+            const bool left =
+                w > value ? higher.offer(neighbour, w, w < higher.value) : lower.offer(neighbour, w, w > lower.value);
+            if (left) zones.markMayTouchEqual(neighbour);
         });
     };
 
-    const bool stopEarly = !zones.equalNeighboursLeft;
+    const bool stopEarly = !zones.mayTouchEqual(zone);
     auto neither = [&] { return lower.count && higher.count && lower.value != value; };
 
     scan(zone);  // the root stays first whatever its bits
@@ -130,7 +135,6 @@ int32_t mergeZone(ZonePlane& zones, int32_t zone, NeighbourSet& neighbours) {
     if (lower.count == 0 && higher.count == 0) return 0;             // no neighbour: the whole plane
     if (neither()) return 0;  // neither minimum nor maximum
     const Targets& targets = lower.count == 0 ? higher : lower;
-    if (targets.left) zones.equalNeighboursLeft = true;
 
     int32_t root = zone;
     for (int i = 0; i < targets.count; ++i) {
@@ -143,6 +147,7 @@ int32_t mergeZone(ZonePlane& zones, int32_t zone, NeighbourSet& neighbours) {
         }
     }
     nodes[root].value = static_cast<uint8_t>(targets.value);
+    if (targets.left) zones.markMayTouchEqual(root);
     return zones.areaOf(root);
 }
 

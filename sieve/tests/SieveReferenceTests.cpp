@@ -116,11 +116,15 @@ TEST(SieveReference, EqualNeighboursLeftAtTheLimitJoinLater) {
     ClassifiedZones built(plane, columns, rows);
     sieve::ZonePlane& zones = built.zones;
     sieve::NeighbourSet& neighbours = built.neighbours;
-    EXPECT_FALSE(zones.equalNeighboursLeft);
-    const int32_t line = (rows - 1) * columns;
+    const int32_t line = (rows - 1) * columns, lastTooth = 3 * columns + columns - 1;
+    EXPECT_FALSE(zones.mayTouchEqual(line));
+    EXPECT_FALSE(zones.mayTouchEqual(lastTooth));
     // The wide tooth and the first 255 narrow ones; the wide tooth becomes the root.
     ASSERT_EQ(sieve::mergeZone(zones, line, neighbours), 800 + 900 + 255 * 8);
-    EXPECT_TRUE(zones.equalNeighboursLeft);
+    // The union and the teeth it left behind are marked as touching their own value.
+    EXPECT_TRUE(zones.mayTouchEqual(zones.findRoot(line)));
+    EXPECT_TRUE(zones.mayTouchEqual(zones.findRoot(lastTooth)));
+    EXPECT_FALSE(zones.mayTouchEqual(zones.findRoot(0)));  // the band
     // Its list meets the band and the comb first, then the 95 teeth left.
     EXPECT_EQ(sieve::mergeZone(zones, zones.findRoot(line), neighbours), 800 + 900 + 350 * 8);
 }

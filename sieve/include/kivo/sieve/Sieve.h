@@ -33,7 +33,6 @@ void removeSinglePixelExtrema(uint8_t* plane, uint8_t kind, int32_t columns, int
 // list in the order a breadth-first flood from the root finds its pixels
 // (looking left, right, up, down), edge bits towards every other value. Each
 // root's link is minus its area; every other pixel's link names its root.
-// Clears the plane's equalNeighboursLeft.
 void buildZones(ZonePlane& zones, const uint8_t* plane);
 
 // Builds each zone's boundary list and fills the extremum lists in root order:

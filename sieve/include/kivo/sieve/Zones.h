@@ -18,6 +18,8 @@ namespace kivo::sieve {
 // Edge bits of a node: directions in which the pixel touches another zone.
 enum EdgeBit : uint8_t { kEdgeLeft = 1, kEdgeRight = 2, kEdgeUp = 4, kEdgeDown = 8 };
 inline constexpr uint8_t kEdgeBits = 0x0F;
+// Bit 6 of a root's edges: the zone may touch a zone of its own value.
+inline constexpr uint8_t kMayTouchEqual = 0x40;
 inline constexpr int kDirections = 4;
 
 // The zone data of one plane: one node of 12 bytes per pixel, indexed by
@@ -42,7 +44,14 @@ inline constexpr int kDirections = 4;
 //   value   the grey level; meaningful at a zone's root.
 //   edges   low four bits the EdgeBit directions to another zone; while a
 //           merge runs, bit 7 of a root marks its zone as a member of the
-//           neighbour set.
+//           neighbour set. Bit 6 of a root (kMayTouchEqual) marks a zone that
+//           may have a neighbour of its own value. Zone building makes zones
+//           maximal, and a merge joins every neighbour of the value it moves
+//           to, so neighbouring zones differ in value except where a merge
+//           stopped at its limit of targets: that merge marks the union and
+//           the equal zones it left behind, and a union carries the mark of
+//           every zone it joins, so that a zone without it has no neighbour
+//           of its own value.
 struct ZoneNode {
     int32_t link;
     int32_t next;
@@ -55,13 +64,6 @@ struct ZonePlane {
     int32_t columns = 0;
     int32_t rows = 0;
     int32_t offsets[kDirections] = {};  // in edge-bit order: left, right, up, down
-    // Whether a merge has left zones of equal value side by side. Zone
-    // building makes zones maximal, and a merge joins every neighbour of the
-    // value it moves to, so every two neighbouring zones differ in value
-    // until a merge leaves equal neighbours behind at its limit of targets;
-    // zone building clears it.
-    bool equalNeighboursLeft = false;
-
     static constexpr size_t kBytesPerPixel = sizeof(ZoneNode);
 
     ZonePlane() = default;
@@ -84,6 +86,8 @@ struct ZonePlane {
         return pixel;
     }
     int32_t areaOf(int32_t root) const { return -nodes[root].link; }
+    bool mayTouchEqual(int32_t root) const { return nodes[root].edges & kMayTouchEqual; }
+    void markMayTouchEqual(int32_t root) { nodes[root].edges |= kMayTouchEqual; }
     // Starts loading what the neighbour scan of pixel reads first: its node
     // and the nodes above and below it (left and right share the cache line).
     void prefetchScan(int32_t pixel) const {

@@ -1,7 +1,9 @@
 #include "kivo/separable/BlurPasses.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "kivo/separable/WeightedSums.h"
 
@@ -65,9 +67,53 @@ void blurLinePortable(const uint8_t* const* taps, const BlurKernel& kernel, int3
 
 namespace {
 
+// Along rows, a row of columns pixels of pixel bytes: the outputs whose taps
+// all lie in the row are blurred from the row itself, the h at each end from
+// a short copy of the end pixels with the edge pixel repeated h times
+// (in scratch of edgeScratchBytes); a row of 2h pixels or fewer is laid out
+// whole with its edges repeated.
+size_t edgeScratchBytes(int32_t columns, int32_t pixel, int32_t n) {
+    return static_cast<size_t>(columns + n - 1) * static_cast<size_t>(pixel);
+}
+
+void blurRow(const uint8_t* row, const BlurKernel& kernel, int32_t columns, int32_t pixel, uint8_t* line,
+             uint8_t* scratch) {
+    const int32_t n = kernel.length, half = (n - 1) / 2;
+    const size_t bytes = static_cast<size_t>(pixel);
+    std::array<const uint8_t*, kMaxTaps> taps;
+    // Pixels first … first + count − 1 of the row, after h repeats of pixel
+    // first (repeatFirst) and before h repeats of the last (repeatLast),
+    // blurred into outCount pixels from pixel outX of line.
+    auto blurPadded = [&](int32_t first, int32_t count, bool repeatFirst, bool repeatLast, int32_t outX,
+                          int32_t outCount) {
+        uint8_t* out = scratch;
+        for (int32_t k = 0; repeatFirst && k < half; ++k, out += bytes)
+            std::memcpy(out, row + static_cast<size_t>(first) * bytes, bytes);
+        std::memcpy(out, row + static_cast<size_t>(first) * bytes, static_cast<size_t>(count) * bytes);
+        out += static_cast<size_t>(count) * bytes;
+        for (int32_t k = 0; repeatLast && k < half; ++k, out += bytes) std::memcpy(out, out - bytes, bytes);
+        for (int32_t k = 0; k < n; ++k) taps[k] = scratch + static_cast<size_t>(k) * bytes;
+        blurLine(taps.data(), kernel, outCount * pixel, line + static_cast<size_t>(outX) * bytes);
+    };
+    if (columns <= 2 * half) return blurPadded(0, columns, true, true, 0, columns);
+    for (int32_t k = 0; k < n; ++k) taps[k] = row + static_cast<size_t>(k) * bytes;
+    blurLine(taps.data(), kernel, (columns - 2 * half) * pixel, line + static_cast<size_t>(half) * bytes);
+    blurPadded(0, 2 * half, true, false, 0, half);
+    blurPadded(columns - 2 * half, 2 * half, false, true, columns - half, half);
+}
+
 LineStage blurStage(const PixelMap& map, int32_t n, PassDirection direction) {
     const BlurKernel& kernel = *findBlurKernel(n);
     const int32_t count = lineBytes(map);
+    if (direction == PassDirection::alongRows) {
+        const int32_t columns = mapColumns(map), pixel = map.pixelStride;
+        LineStage rows{direction, n, edgeScratchBytes(columns, pixel, n),
+                       [&kernel, columns, pixel](const uint8_t* const* row, int32_t, uint8_t* line, uint8_t* extra) {
+                           blurRow(row[0], kernel, columns, pixel, line, extra);
+                       }};
+        rows.padsItself = true;
+        return rows;
+    }
     return {direction, n, 0, [&kernel, count](const uint8_t* const* taps, int32_t, uint8_t* line, uint8_t*) {
                 blurLine(taps, kernel, count, line);
             }};

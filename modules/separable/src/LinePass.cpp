@@ -198,7 +198,7 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
     // Along rows, into the line a pass along columns reads.
     auto rowsInto = [&](TapLines& padded, uint8_t* rowExtra) -> LineMaker {
         return [&padded, rowExtra, rowStage](const uint8_t* original, int32_t r, uint8_t* line) {
-            rowStage->filter(padded.forLine(original), r, line, rowExtra);
+            rowStage->filter(rowStage->padsItself ? &original : padded.forLine(original), r, line, rowExtra);
         };
     };
     const int32_t padTaps = rowStage ? rowStage->n : 1;
@@ -256,7 +256,9 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
             for (int32_t y = firstRow; y < endRow; ++y) {
                 uint8_t* line = everyPlane ? view.rowStart(y) : lines.line;
                 if (!columns) {
-                    rowStage->filter(padded.forRow(y), y, line, lines.rowExtra);
+                    const uint8_t* const* taps = padded.forRow(y);
+                    rowStage->filter(rowStage->padsItself ? taps + (rowStage->n - 1) / 2 : taps, y, line,
+                                     lines.rowExtra);
                 } else if (!rowStage || rowsFeedColumns) {
                     columns->filter(ring.forRow(y), y, line, lines.columnExtra);
                 } else {

@@ -117,6 +117,10 @@ struct LineStage {
     size_t extraScratch = 0;
     RowFilter filter;
     int32_t bandUnit = 1;
+    // Along rows: a filter that repeats the edge pixels itself, given the
+    // row alone (taps[0], its own bytes unpadded; a copy where the line it
+    // fills is the row) instead of its n shifted tap lines.
+    bool padsItself = false;
 };
 
 // Runs one pass of n taps along direction over the colour planes of

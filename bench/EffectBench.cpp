@@ -226,18 +226,20 @@ double wallSeconds(const std::string& command, std::string& output) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best of runs of the host program on photo with the Stack in the data
-// file of the install folder plugin (the whole process timed as well as the
-// parts it reports); false when it does not run.
+// The best of runs of the host program on photo with the Stack repeated from
+// the data file of the install folder plugin (the whole process timed as well
+// as the parts it reports); false when it does not run. The empty Stack,
+// which no run repeats, is typed instead.
 bool timeEndToEnd(const std::filesystem::path& plugin, const std::string& stack, const std::string& photo,
                   const std::string& output, int32_t runs, Timings& best) {
     const std::string window = "7";
+    const std::string applied = stack.empty() ? " --stack-text ''" : " --host-window " + window;
     for (int32_t i = 0; i < runs; ++i) {
         std::ofstream(plugin / "Data" / "KivoStack.dat") << window << ":0:1:1:Custom:" << stack;
         std::string line;
         const double wall = wallSeconds(shellQuoted(KIVO_FILTERHOST) + " run --timings --plugin " +
-                                            shellQuoted((plugin / "KivoStack.8bf").string()) + " --host-window " +
-                                            window + " " + shellQuoted(photo) + " " + shellQuoted(output) + " 2>&1",
+                                            shellQuoted((plugin / "KivoStack.8bf").string()) + applied + " " +
+                                            shellQuoted(photo) + " " + shellQuoted(output) + " 2>&1",
                                         line);
         Timings timings;
         const size_t at = line.find(": read ");

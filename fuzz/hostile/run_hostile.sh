@@ -43,7 +43,7 @@ while IFS=$'\t' read -r file expected outputs pattern what; do
     mkdir "$out"
     log=$work/$file.$format.log
     status=0
-    bash -c "$bound exec \"\$0\" run --plugin \"\$1\" --host-window 1 \"\$2\" \"\$3\"" \
+    bash -c "$bound exec \"\$0\" run --plugin \"\$1\" --stack-text \"\" \"\$2\" \"\$3\"" \
       "$filterhost" "$work/plugin/KivoStack.8bf" "$here/$file" "$out/result.$format" >"$log" 2>&1 || status=$?
 
     problem=

@@ -2,10 +2,10 @@
 // plug-in-kivo-stack on a 12-megapixel photo inside GIMP (GIMP's own start
 // and the file's load excluded; the plug-in's start, the pixels' way in and
 // out and GIMP's merge included) beside filterhost run --stack-text on the
-// same photo and Stack (its filter time, without reading and writing the
-// file), for a light Stack and a heavy one; and the bridge alone: the
-// procedure with an empty Stack (a repeat at the start of a session). It
-// prints figures beside the goal and never fails on time.
+// same photo and Stack (its filter time, the goal's measure, and its whole
+// run with the PNG read and written), for a light Stack and a heavy one; and
+// the bridge alone: the procedure with an empty Stack (a repeat at the start
+// of a session). It prints figures beside the goal and never fails on time.
 //
 //   gimp_bench [--photo IMAGE]
 //
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     kivo::filterhost::WriteOptions fast;
     kivo::filterhost::writeImageFile(photo, tiledPhoto(kivo::filterhost::readImageFile(source), kWidth, kHeight), fast);
 
-    double filterhostBest[std::size(kStacks)] = {};
+    double filterhostBest[std::size(kStacks)] = {}, filterhostWholeBest[std::size(kStacks)] = {};
     for (size_t stack = 0; stack < std::size(kStacks); ++stack)
         for (int round = 0; round < kRounds; ++round) {
             std::string output;
@@ -80,12 +80,16 @@ int main(int argc, char** argv) {
                                         quoted((folder / "filterhost.png").string());
             double read = 0, filter = 0;
             size_t at = 0;
-            if (!run(command, &output) || (at = output.find(": read ")) == std::string::npos ||
+            const auto start = std::chrono::steady_clock::now();
+            const bool ran = run(command, &output);
+            const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!ran || (at = output.find(": read ")) == std::string::npos ||
                 std::sscanf(output.c_str() + at, ": read %lf s, filter %lf s", &read, &filter) != 2) {
                 std::printf("filterhost failed: %s\n", output.c_str());
                 return 1;
             }
             filterhostBest[stack] = round ? std::min(filterhostBest[stack], filter) : filter;
+            filterhostWholeBest[stack] = round ? std::min(filterhostWholeBest[stack], whole) : whole;
         }
 
     const std::string profile = (folder / "profile").string();
@@ -137,6 +141,7 @@ int main(int argc, char** argv) {
         const double added = gimpBest[stack + 1] / filterhostBest[stack] - 1;
         std::printf("  \"%s\"\n", kStacks[stack]);
         std::printf("    filterhost run --stack-text (filter time)                %8.3f s\n", filterhostBest[stack]);
+        std::printf("    filterhost run --stack-text (whole run, PNG in and out)  %8.3f s\n", filterhostWholeBest[stack]);
         std::printf("    GIMP plug-in-kivo-stack, non-interactive                 %8.3f s  (%+.1f %%, goal at most %+.0f %%)\n",
                     gimpBest[stack + 1], added * 100, kGoal * 100);
     }

@@ -2,10 +2,10 @@
 //
 // The filter takes 8-bit samples, so every precision is read as 8-bit
 // gamma-encoded samples in the drawable's own colour space (no conversion to
-// another space) and the result is converted back to the drawable's format
-// by GEGL. Grey drawables are delivered as RGB (the grey plane three times)
-// and their result is turned back into grey as GIMP converts RGB to grey.
-// The alpha channel is the document's transparency plane.
+// another space) and GIMP converts the result back to the drawable's
+// precision. Grey drawables are delivered as RGB (the grey plane three
+// times) and their result is turned back into grey by its luminance. The
+// alpha channel is the document's transparency plane.
 #pragma once
 
 #include <cstdint>

@@ -188,11 +188,6 @@ void run(const gchar*, gint count, const GimpParam* params, gint* resultCount, G
         values[0].data.d_status = GIMP_PDB_CALLING_ERROR;
         return;
     }
-    // GEGL's buffers serve the pixels; its operations and OpenCL are not
-    // needed, and loading them would double the plug-in's start.
-    g_setenv("GEGL_PATH", "/nonexistent", TRUE);
-    g_setenv("GEGL_USE_OPENCL", "no", TRUE);
-    gegl_init(nullptr, nullptr);
     const auto mode = static_cast<GimpRunMode>(params[0].data.d_int32);
     std::optional<Failure> failure =
         applyFilter(mode, params[1].data.d_image, params[2].data.d_drawable, count > 3 ? text(params[3]) : "",

@@ -46,6 +46,14 @@ constexpr StackCase kStacks[] = {
     {"three", "Simplifier One,108,109,109,300,0;Gaussian Blur,4;Unsharp Mask,2,10,4;"},
 };
 
+// The precisions wider than 8 bits, which hold every 8-bit gamma-encoded
+// sample exactly, so that a round trip through them and back changes nothing.
+constexpr const char* kWidePrecisions[] = {
+    "PRECISION-U16-LINEAR",   "PRECISION-U16-GAMMA",  "PRECISION-U32-LINEAR",  "PRECISION-U32-GAMMA",
+    "PRECISION-HALF-LINEAR",  "PRECISION-HALF-GAMMA", "PRECISION-FLOAT-LINEAR", "PRECISION-FLOAT-GAMMA",
+    "PRECISION-DOUBLE-LINEAR", "PRECISION-DOUBLE-GAMMA",
+};
+
 // The inputs besides the photo: RGBA with every kind of alpha (fully
 // transparent pixels keep their colours, which the export keeps too).
 const std::string kRgba = "rgba.png";
@@ -90,7 +98,7 @@ std::string scriptFu() {
              "nothing");
     }
     // The filter takes 8 bits; other precisions go there and back.
-    for (const char* precision : {"PRECISION-U16-GAMMA", "PRECISION-FLOAT-LINEAR"})
+    for (const char* precision : kWidePrecisions)
         kase("photo", std::string("photo-blur-") + precision + ".png",
              "(lambda (img) (gimp-image-convert-precision img " + std::string(precision) + "))",
              "(text \"Gaussian Blur,8;\")", "(lambda (img) (gimp-image-convert-precision img PRECISION-U8-GAMMA))");
@@ -201,7 +209,7 @@ TEST_F(GimpBatch, EveryStackOnThePhotoAndOnRgbaEqualsFilterhost) {
 }
 
 TEST_F(GimpBatch, OtherPrecisionsAndGreyGoThroughEightBits) {
-    for (const char* precision : {"PRECISION-U16-GAMMA", "PRECISION-FLOAT-LINEAR"})
+    for (const char* precision : kWidePrecisions)
         EXPECT_EQ(firstDifference(exported(std::string("photo-blur-") + precision + ".png"),
                                   expected(kPhoto, "Gaussian Blur,8;")),
                   "")

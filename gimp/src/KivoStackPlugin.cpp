@@ -140,6 +140,9 @@ std::optional<Failure> applyFilter(GimpRunMode mode, int32_t image, int32_t draw
     const Rect16 rect{static_cast<int16_t>(y), static_cast<int16_t>(x), static_cast<int16_t>(y + height),
                       static_cast<int16_t>(x + width)};
 
+    // Cancel in GIMP's progress kills this process 10 ms after a quit request
+    // that libgimp reads only at its next call, too late for the filter's
+    // abort test; nothing is written back before the run has ended.
     gimp_progress_init("Kivo.Stack");
     hostkit::reportProgressTo([](int percent) { gimp_progress_update(percent / 100.0); });
     hostkit::FilterSession session(library->entry(), sessionHostWindow());

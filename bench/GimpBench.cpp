@@ -4,8 +4,9 @@
 // out and GIMP's merge included) beside filterhost run --stack-text on the
 // same photo and Stack (its filter time, the goal's measure, and its whole
 // run with the PNG read and written), for a light Stack and a heavy one; and
-// the bridge alone: the procedure with an empty Stack (a repeat at the start
-// of a session). It prints figures beside the goal and never fails on time.
+// the bridge alone: the procedure with the empty Stack (typed as a blank
+// Stack text, since an empty one asks for a repeat). It prints figures beside
+// the goal and never fails on time.
 //
 //   gimp_bench [--photo IMAGE]
 //
@@ -104,16 +105,15 @@ int main(int argc, char** argv) {
     script << "(define (mark path) (close-output-port (open-output-file path)))\n"
               "(define photo (car (gimp-file-load RUN-NONINTERACTIVE \""
            << photo << "\" \"" << photo << "\")))\n";
-    // Call c: the empty Stack for the first rounds (a fresh install's data
-    // file holds none), then each Stack in turn.
+    // Call c: the empty Stack for the first rounds, then each Stack in turn.
     const auto call = [&](int c) { return "call-" + std::to_string(c); };
     const int calls = kRounds * static_cast<int>(1 + std::size(kStacks));
     for (int c = 0; c < calls; ++c) {
         const int stack = c / kRounds - 1;
-        const std::string mode = stack < 0 ? "RUN-WITH-LAST-VALS" : "RUN-NONINTERACTIVE";
         script << "(let* ((img (car (gimp-image-duplicate photo))) (drw (car (gimp-image-get-active-drawable img))))\n"
                << "  (mark \"" << (folder / (call(c) + "-start")).string() << "\")\n"
-               << "  (plug-in-kivo-stack " << mode << " img drw \"\" \"" << (stack < 0 ? "" : kStacks[stack]) << "\")\n"
+               << "  (plug-in-kivo-stack RUN-NONINTERACTIVE img drw \"\" \"" << (stack < 0 ? " " : kStacks[stack])
+               << "\")\n"
                << "  (mark \"" << (folder / (call(c) + "-end")).string() << "\")\n"
                << "  (gimp-image-delete img))\n";
     }

@@ -102,10 +102,11 @@ std::string scriptFu() {
         kase("photo", std::string("photo-blur-") + precision + ".png",
              "(lambda (img) (gimp-image-convert-precision img " + std::string(precision) + "))",
              "(text \"Gaussian Blur,8;\")", "(lambda (img) (gimp-image-convert-precision img PRECISION-U8-GAMMA))");
-    kase("photo", "grey-blur.png",
-         "(lambda (img) (gimp-image-convert-grayscale img) (kivo-export img (kivo-layer img) " +
-             quoted(at("grey-in.png")) + "))",
-         "(text \"Gaussian Blur,8;\")", "nothing");
+    for (const char* grey : {"photo", "rgba"})
+        kase(grey, std::string(grey) + "-grey-blur.png",
+             "(lambda (img) (gimp-image-convert-grayscale img) (kivo-export img (kivo-layer img) " +
+                 quoted(at(std::string(grey) + "-grey-in.png")) + "))",
+             "(text \"Gaussian Blur,8;\")", "nothing");
     kase("photo", "stack-file.png", "nothing",
          "(lambda (img) (kivo-apply img RUN-NONINTERACTIVE " + quoted(kStackFile) + " \"\"))", "nothing");
     // Selections: the ellipse's mask is exported too (from a copy, whose
@@ -214,10 +215,15 @@ TEST_F(GimpBatch, OtherPrecisionsAndGreyGoThroughEightBits) {
                                   expected(kPhoto, "Gaussian Blur,8;")),
                   "")
             << precision;
-    // filterhost reads grey as RGB; GIMP keeps the drawable grey.
-    Document grey = exported("grey-blur.png", true);
-    ASSERT_EQ(grey.colourSpace, ColourSpace::Grey);
-    EXPECT_EQ(firstDifference(hostkit::greyAsRgb(grey), expected(at("grey-in.png"), "Gaussian Blur,8;")), "");
+    // filterhost reads grey as RGB; GIMP keeps the drawable grey, and its alpha.
+    for (const std::string source : {"photo", "rgba"}) {
+        Document grey = exported(source + "-grey-blur.png", true);
+        ASSERT_EQ(grey.colourSpace, ColourSpace::Grey) << source;
+        ASSERT_EQ(grey.hasTransparency, source == "rgba");
+        EXPECT_EQ(firstDifference(hostkit::greyAsRgb(grey), expected(at(source + "-grey-in.png"), "Gaussian Blur,8;")),
+                  "")
+            << source;
+    }
 }
 
 TEST_F(GimpBatch, AStackFileIsAppliedAsFilterhostAppliesIt) {

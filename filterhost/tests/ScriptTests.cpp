@@ -73,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"double-click 1073 1", Action::doubleClick, 0, 1073, 0, 0, ""},
                       GoodLine{"drag 1073 \"Gaussian Blur\" 3", Action::drag, 0, 1073, 0, 0, "Gaussian Blur"},
                       GoodLine{"move 40 -2", Action::move, 0, 0, 40, -2, ""},
+                      GoodLine{"resize 1600 1000", Action::resize, 0, 0, 1600, 1000, ""},
                       GoodLine{"key esc", Action::key, 0, 0, 0, 0, ""},
                       GoodLine{"key shift-tab", Action::key, 0, 0, 0, 0, ""},
                       GoodLine{"key ctrl+shift+z", Action::chord, 0, 0, 0, 0, ""},
@@ -120,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"NegativeWait", "wait -1\n", 1, "outside 0.."},
                       BadScript{"BadPng", "png screen a.png\n", 1, "none of window, preview"},
                       BadScript{"FarPointer", "press 0 2147483647\n", 1, "y 2147483647 is outside -32767..32767"},
+                      BadScript{"NegativeSize", "resize 1600 -1\n", 1, "height -1 is outside 0..32767"},
                       BadScript{"DragWithoutTarget", "drag 1073 one\n", 1, "missing item to drop it on"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -106,7 +106,7 @@ DialogTest::~DialogTest() {
 
 void DialogTest::writeStack(const std::string& stackText) {
     const auto count = std::count(stackText.begin(), stackText.end(), ';');
-    host.writeDataFile("4242:0:1:" + std::to_string(count) + ":Mine:" + stackText);
+    host.writeDataFile(std::to_string(host.window) + ":0:1:" + std::to_string(count) + ":Mine:" + stackText);
 }
 
 std::vector<std::string> DialogTest::boxCaptions() const {

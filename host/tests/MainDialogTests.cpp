@@ -1,7 +1,9 @@
 // The main dialog: opening, the preview's refresh, OK through the memory
 // check, Cancel, dragging the picture, zoom and the menu.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -483,6 +485,193 @@ TEST_F(TemplatelessDialogTest, EffectsWithoutAPanelTemplateTakeNoRoom) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(host.image().at(0, 0, 0), 255 - before.pixels[0]);
+}
+
+// An enlarged dialog: a model of the preview's rules on a box of any size
+// (the visible region centred at scale 1, the "-" steps with their fit
+// stop, and the nearest-neighbour picture), to hold the dialog to.
+struct PreviewModel {
+    int32_t width, height;  // the image
+    int32_t boxWidth, boxHeight;
+    double scale = 1;
+    Rect16 visible{};
+
+    static void centreOne(int16_t& low, int16_t& high, int32_t extent, int32_t box) {
+        low = int16_t(extent > box ? (extent - box) / 2 : 0);
+        high = int16_t(extent > box ? low + box : extent);
+    }
+    void reset() {
+        scale = 1;
+        centreOne(visible.left, visible.right, width, boxWidth);
+        centreOne(visible.top, visible.bottom, height, boxHeight);
+    }
+    static void centre(int16_t& low, int16_t& high, int32_t extent, double box, double z) {
+        if (extent * z <= box) {
+            low = 0, high = int16_t(extent);
+            return;
+        }
+        const double shown = box / z;
+        int32_t first = int32_t(((low + high) - shown) * 0.5), last = first + int32_t(shown);
+        if (first < 0) last -= first, first = 0;
+        if (last > extent) first += extent - last, last = extent;
+        low = int16_t(first), high = int16_t(last);
+    }
+    void setScale(double z) {
+        centre(visible.left, visible.right, width, boxWidth, z);
+        centre(visible.top, visible.bottom, height, boxHeight, z);
+        scale = z;
+    }
+    void zoomOut() {
+        const double b = scale * (2.0 / 3.0);
+        const double fv = height * b < boxHeight ? boxHeight / (height * b) : 1;
+        const double fh = width * b < boxWidth ? boxWidth / (width * b) : 1;
+        setScale(fv > 1 && fh > 1 ? b * std::min(fv, fh) : b);
+    }
+    int32_t pictureWidth() const { return int32_t(visible.right * scale) - int32_t(visible.left * scale); }
+    int32_t pictureHeight() const { return int32_t(visible.bottom * scale) - int32_t(visible.top * scale); }
+    // The picture's first differing pixel against the preview buffer, or -1.
+    int64_t firstDifference(Image& image, const FilterRecord& record) const {
+        const auto* buffer = static_cast<const uint8_t*>(record.outData);
+        for (int32_t i = 0; i < pictureHeight(); ++i)
+            for (int32_t j = 0; j < pictureWidth(); ++j)
+                for (int32_t p = 0; p < image.planes; ++p) {
+                    const int32_t row = std::min(visible.top + int32_t(i / scale), height - 1);
+                    const int32_t column = std::min(visible.left + int32_t(j / scale), width - 1);
+                    if (buffer[i * record.outRowBytes + j * image.planes + p] != image.at(row, column, p))
+                        return int64_t(i) * pictureWidth() + j;
+                }
+        return -1;
+    }
+};
+
+Image numberedImage(int32_t rows, int32_t columns) {
+    Image image = makeImage(rows, columns, 3, 0);
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c)
+            for (int32_t p = 0; p < 3; ++p) image.at(r, c, p) = uint8_t(r * 7 + c * 13 + p * 101);
+    return image;
+}
+
+struct ResizeTest : DialogTest {
+    static constexpr int32_t kGrowX = 300, kGrowY = 200;
+    ResizeTest() {
+        ui::ScreenConfiguration screens;
+        screens.primaryWidth = 1920, screens.primaryHeight = 1200;
+        screens.virtualScreen = {0, 0, 1920, 1200};
+        ui::setScreenConfiguration(screens);
+        host.window = 5151;  // a host of its own: the size it leaves is kept for it alone
+        host.setImage(numberedImage(900, 1200));
+        writeStack("Gaussian Blur,20;");
+    }
+    // The unprocessed picture, with B held, against the model.
+    void expectPicture(OpenDialog& dialog, const PreviewModel& model) {
+        const PreviewState& state = host.globals().preview;
+        EXPECT_EQ(state.previewScale, model.scale);
+        EXPECT_EQ(state.previewVisible.left, model.visible.left);
+        EXPECT_EQ(state.previewVisible.top, model.visible.top);
+        EXPECT_EQ(state.previewVisible.right, model.visible.right);
+        EXPECT_EQ(state.previewVisible.bottom, model.visible.bottom);
+        EXPECT_TRUE(auto_::keyDown(dialog.main, 'B', 0));
+        EXPECT_EQ(model.firstDifference(host.image(), host.record()), -1);
+        EXPECT_TRUE(auto_::keyUp(dialog.main, 'B', 0));
+    }
+};
+
+// Enlarged by its corner, the preview box grows with the dialog and the
+// host delivers a buffer its size; OK and Cancel keep the top right corner,
+// the zoom controls the middle below the preview, the combo and its label
+// the right edge below it, the panels the left edge below it. The view
+// keeps its scale and centre, and zooming out stops where the image fits
+// the larger box.
+TEST_F(ResizeTest, TheEnlargedDialogGrowsThePreviewAndKeepsTheControlsAtTheirEdges) {
+    runDialog([&](OpenDialog& dialog) {
+        const ui::Rect window = ui::getWindowRect(dialog.main);
+        const int32_t ids[] = {ui::kIdOk, ui::kIdCancel, kZoomText, kZoomInButton, kZoomOutButton,
+                               kSelectedEffectLabel, kSelectedEffectCombo, kPreviewFrame};
+        std::map<int32_t, ui::Rect> before;
+        for (int32_t id : ids) before[id] = dialog.state(id).rect;
+        const ui::Rect panel = dialog.panels().at(0);
+
+        // The stack window keeps its size; the dialog grows but not below the size it opened at.
+        EXPECT_FALSE(auto_::resizeWindow(dialog.stackWindow(), 800, 800));
+        EXPECT_TRUE(auto_::resizeWindow(dialog.main, 10, 10));
+        EXPECT_EQ(ui::getWindowRect(dialog.main).width(), window.width());
+        EXPECT_EQ(ui::getWindowRect(dialog.main).height(), window.height());
+
+        ASSERT_TRUE(auto_::resizeWindow(dialog.main, window.width() + kGrowX, window.height() + kGrowY));
+        struct Moved {
+            int32_t id, dx, dy, grow;
+        };
+        for (const Moved& m : {Moved{ui::kIdOk, kGrowX, 0, 0}, Moved{ui::kIdCancel, kGrowX, 0, 0},
+                               Moved{kZoomText, kGrowX / 2, kGrowY, 0}, Moved{kZoomInButton, kGrowX / 2, kGrowY, 0},
+                               Moved{kZoomOutButton, kGrowX / 2, kGrowY, 0},
+                               Moved{kSelectedEffectLabel, kGrowX, kGrowY, 0},
+                               Moved{kSelectedEffectCombo, kGrowX, kGrowY, 0}, Moved{kPreviewFrame, 0, 0, 1}}) {
+            const ui::Rect was = before[m.id], now = dialog.state(m.id).rect;
+            EXPECT_EQ(now.left, was.left + m.dx) << m.id;
+            EXPECT_EQ(now.top, was.top + m.dy) << m.id;
+            EXPECT_EQ(now.width(), was.width() + m.grow * kGrowX) << m.id;
+            EXPECT_EQ(now.height(), was.height() + m.grow * kGrowY) << m.id;
+        }
+        EXPECT_EQ(dialog.panels().at(0).left, panel.left);
+        EXPECT_EQ(dialog.panels().at(0).top, panel.top + kGrowY);
+        const FilterRecord& record = host.record();
+        EXPECT_EQ(record.outRect.bottom - record.outRect.top, 220 + kGrowY);
+        EXPECT_EQ(record.outRect.right - record.outRect.left, 233 + kGrowX);
+
+        PreviewModel model{1200, 900, 233, 220};
+        model.reset();
+        model.boxWidth += kGrowX, model.boxHeight += kGrowY;
+        model.setScale(1);
+        expectPicture(dialog, model);
+        for (const char* text : {"  66%", "  44%", "  44%"}) {
+            EXPECT_TRUE(auto_::click(dialog.control(kZoomOutButton)));
+            model.zoomOut();
+            EXPECT_EQ(dialog.state(kZoomText).text, text);
+            expectPicture(dialog, model);
+        }
+        // The last step stopped where the whole image fits the larger box.
+        EXPECT_LT(model.scale, 4.0 / 9);
+        EXPECT_EQ(model.visible.right - model.visible.left, 1200);
+        EXPECT_EQ(model.visible.bottom - model.visible.top, 900);
+
+        const std::vector<uint32_t> unprocessed = canvasOf(dialog.main);
+        dialog.refresh();
+        EXPECT_NE(canvasOf(dialog.main), unprocessed);
+        const Rect32 shown = host.displayed.back();
+        EXPECT_EQ(shown.right - shown.left, model.pictureWidth());
+        EXPECT_EQ(shown.bottom - shown.top, model.pictureHeight());
+        std::filesystem::create_directories(KIVO_SCREENSHOT_DIR);
+        EXPECT_TRUE(auto_::renderWindowPng(dialog.main, KIVO_SCREENSHOT_DIR "/main-dialog-enlarged.png"));
+    });
+}
+
+// The next opening in the same host takes the size the dialog was left at;
+// another host's opens at the template's size.
+TEST_F(ResizeTest, TheSizeIsKeptForTheNextOpeningInTheSameHost) {
+    ui::Rect enlarged, smallest;
+    runDialog([&](OpenDialog& dialog) {
+        smallest = ui::getWindowRect(dialog.main);
+        ASSERT_TRUE(auto_::resizeWindow(dialog.main, smallest.width() + kGrowX, smallest.height() + kGrowY));
+        enlarged = ui::getWindowRect(dialog.main);
+    });
+    const intptr_t window = host.window;
+    host.window = window + 1;
+    writeStack(kGaussian);
+    runDialog([&](OpenDialog& dialog) { EXPECT_EQ(ui::getWindowRect(dialog.main).width(), smallest.width()); });
+    host.window = window;
+    writeStack(kGaussian);
+    runDialog([&](OpenDialog& dialog) {
+        EXPECT_EQ(ui::getWindowRect(dialog.main).width(), enlarged.width());
+        EXPECT_EQ(ui::getWindowRect(dialog.main).height(), enlarged.height());
+        EXPECT_EQ(dialog.panels().at(0).top, kPanelOrigin.y + kGrowY);
+        PreviewModel model{1200, 900, 233 + kGrowX, 220 + kGrowY};
+        model.reset();
+        expectPicture(dialog, model);
+        // Back to its smallest size, which is kept in turn.
+        EXPECT_TRUE(auto_::resizeWindow(dialog.main, 0, 0));
+    });
+    runDialog([&](OpenDialog& dialog) { EXPECT_EQ(ui::getWindowRect(dialog.main).height(), smallest.height()); });
 }
 
 }  // namespace

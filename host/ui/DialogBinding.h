@@ -25,11 +25,21 @@ struct BeforeView {
     std::vector<uint8_t> processed;
 };
 
+// A control of the main dialog that follows its growth: its rectangle at
+// the dialog's smallest size and the edges it keeps (ui::Anchor).
+struct AnchoredControl {
+    ui::WindowHandle control;
+    ui::Rect base;
+    uint32_t anchors;
+};
+
 struct DialogBinding {
     ui::WindowHandle mainDialog = nullptr;
     ui::WindowHandle stackWindow = nullptr;  // null while closed
     CallContext* run = nullptr;
     ui::Rect previewFrame;  // control 1003, in the main dialog's client coordinates
+    std::vector<AnchoredControl> anchored;
+    ui::Size growth;  // how far the main dialog is larger than its smallest size
     bool erasePending = false;
     int16_t lastMouseX = 0, lastMouseY = 0;
     int32_t heightLimit = 0;  // the main dialog stays strictly shorter than this

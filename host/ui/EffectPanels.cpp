@@ -1,5 +1,7 @@
 #include "ui/EffectPanels.h"
 
+#include <algorithm>
+
 #include "kivo/resources/Resources.h"
 #include "kivo/ui/Controls.h"
 #include "kivo/ui/Dialog.h"
@@ -31,7 +33,9 @@ ui::Point panelOrigin() {
     return {globals.panelOrigin[0], globals.panelOrigin[1]};
 }
 
-int32_t mainDialogHeight() { return windowHeight(dialogBinding().mainDialog); }
+// The main dialog's height at its smallest, without the user's enlargement:
+// what the panels are measured against.
+int32_t mainDialogHeight() { return ui::minimumSize(dialogBinding().mainDialog).height; }
 
 // Where the panel of effect index goes in all mode: under the one before.
 ui::Point slotOf(int32_t index) {
@@ -130,10 +134,31 @@ intptr_t panelProcedure(ui::WindowHandle panel, uint32_t message, ui::WParam wPa
     return answerPanelMessage(*found->second, message, wParam, lParam, &answer) ? answer : 0;
 }
 
+// The panels change the main dialog's smallest height, and its height by as
+// much; the user's enlargement gives way where the dialog would reach the
+// height limit.
 void growMainDialog(int32_t change) {
-    ui::WindowHandle dialog = dialogBinding().mainDialog;
+    const DialogBinding& binding = dialogBinding();
+    ui::WindowHandle dialog = binding.mainDialog;
+    const ui::Size smallest = ui::minimumSize(dialog);
+    const int32_t smallestHeight = smallest.height + change;
+    ui::setResizable(dialog, smallest.width, smallestHeight);
     const ui::Rect rect = ui::getWindowRect(dialog);
-    ui::setWindowSize(dialog, rect.width(), rect.height() + change);
+    int32_t height = rect.height() + change;
+    if (height > smallestHeight && height >= binding.heightLimit)
+        height = std::max(smallestHeight, binding.heightLimit - 1);
+    ui::setWindowSize(dialog, rect.width(), height);
+}
+
+void shiftAllPanels(int32_t shift) {
+    ui::WindowHandle dialog = dialogBinding().mainDialog;
+    for (Effect* effect : stackEffects()) {
+        if (effect->panelX >= 0 || effect->panelY >= 0) effect->panelY += shift;
+        if (!effect->panel) continue;
+        const ui::Rect screen = ui::getWindowRect(effect->panel);
+        const ui::Point at = ui::screenToClient(dialog, {screen.left, screen.top});
+        ui::setWindowPosition(effect->panel, at.x, at.y + shift);
+    }
 }
 
 void dropPanel(int32_t index) {

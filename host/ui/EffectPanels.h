@@ -37,6 +37,9 @@ intptr_t panelProcedure(ui::WindowHandle panel, uint32_t message, ui::WParam wPa
 
 // Operations on the Stack's panels, by Stack index.
 void growMainDialog(int32_t change);
+// Moves every panel and every panel's place down by shift (the preview above
+// them grew by as much).
+void shiftAllPanels(int32_t shift);
 void dropPanel(int32_t index);
 int32_t dropPanelAndCloseGap(int32_t index);
 void dropAllPanels();

@@ -12,6 +12,7 @@
 #include "kivo/ui/Controls.h"
 #include "kivo/ui/Dialog.h"
 #include "kivo/ui/Drawing.h"
+#include "kivo/ui/Layout.h"
 #include "kivo/ui/Menu.h"
 #include "kivo/ui/MessageBox.h"
 #include "kivo/ui/Messages.h"
@@ -49,6 +50,39 @@ constexpr Shortcut kShortcuts[] = {
     {'Z', ui::kModifierControl, kMenuUndo},
     {'Z', ui::kModifierControl | ui::kModifierShift, kMenuRedo},
 };
+
+// The controls that follow the dialog's growth and the edges they keep:
+// the preview frame stretches with the dialog; OK and Cancel keep the top
+// right corner; the zoom text and buttons keep their place under the
+// middle of the preview; the combo and its label keep the right edge below
+// the preview; the panels' marker, and the panels with it, the left edge
+// below the preview.
+struct ControlAnchors {
+    int32_t id;
+    uint32_t anchors;
+};
+constexpr ControlAnchors kControlAnchors[] = {
+    {kPreviewFrame, ui::kAnchorLeft | ui::kAnchorTop | ui::kAnchorRight | ui::kAnchorBottom},
+    {ui::kIdOk, ui::kAnchorTop | ui::kAnchorRight},
+    {ui::kIdCancel, ui::kAnchorTop | ui::kAnchorRight},
+    {kZoomText, ui::kAnchorBottom},
+    {kZoomInButton, ui::kAnchorBottom},
+    {kZoomOutButton, ui::kAnchorBottom},
+    {kSelectedEffectLabel, ui::kAnchorRight | ui::kAnchorBottom},
+    {kSelectedEffectCombo, ui::kAnchorRight | ui::kAnchorBottom},
+    {kPanelOriginMarker, ui::kAnchorLeft | ui::kAnchorBottom},
+};
+
+// The dialog's enlargement, kept for its next opening while the library
+// stays loaded in the same host (the same host window).
+struct KeptGrowth {
+    intptr_t hostWindow = 0;
+    ui::Size growth;
+};
+KeptGrowth& keptGrowth() {
+    static KeptGrowth kept;
+    return kept;
+}
 
 PreviewState& previewState() { return dialogGlobals().preview; }
 
@@ -94,6 +128,14 @@ int16_t requestPreviewBuffers() {
     return record.advanceState();
 }
 
+// The maps of the buffers the host delivered.
+void takePreviewBuffers() {
+    DialogBinding& binding = dialogBinding();
+    const FilterRecord& record = dialogRecord();
+    binding.image = inputPixelMap(record, binding.imageMask);
+    binding.preview = outputPixelMap(record, binding.previewMask);
+}
+
 // The mouse and keys of the preview, where the pointer rests.
 void showViewToolTips() {
     ui::setToolTip(mainItem(kPreviewFrame),
@@ -106,6 +148,42 @@ void showViewToolTips() {
     ui::setToolTip(mainItem(kZoomText), "Ctrl+0 or a double-click fits the image; Ctrl+1 shows it at 100 %");
 }
 
+// The preview frame (control 1003) and the box inside it.
+void measurePreviewFrame() {
+    DialogBinding& binding = dialogBinding();
+    const ui::Rect frame = clientRectOf(mainItem(kPreviewFrame));
+    binding.previewFrame = frame;
+    previewState().previewBox = Rect16{static_cast<int16_t>(frame.top + 1), static_cast<int16_t>(frame.left + 1),
+                                       static_cast<int16_t>(frame.bottom - 1), static_cast<int16_t>(frame.right - 1)};
+}
+
+// The dialog resizable from its template's size up, its controls anchored.
+void anchorControls(ui::WindowHandle dialog) {
+    DialogBinding& binding = dialogBinding();
+    for (const ControlAnchors& item : kControlAnchors) {
+        ui::WindowHandle control = mainItem(item.id);
+        binding.anchored.push_back({control, clientRectOf(control), item.anchors});
+    }
+    const ui::Rect rect = ui::getWindowRect(dialog);
+    ui::setResizable(dialog, rect.width(), rect.height());
+}
+
+// Places the controls and the panels for growth beyond the smallest size.
+void layOutFor(ui::Size growth) {
+    DialogBinding& binding = dialogBinding();
+    const int32_t shift = growth.height - binding.growth.height;
+    binding.growth = growth;
+    for (const AnchoredControl& item : binding.anchored) {
+        const ui::Rect rect = ui::anchoredRect(item.base, item.anchors, growth);
+        ui::moveWindow(item.control, rect.left, rect.top, rect.width(), rect.height());
+    }
+    FilterGlobals& globals = dialogGlobals();
+    globals.panelOrigin[1] += shift;
+    globals.panelOriginCopy[1] += shift;
+    shiftAllPanels(shift);
+    measurePreviewFrame();
+}
+
 void openMainDialog(ui::WindowHandle dialog) {
     DialogBinding& binding = dialogBinding();
     FilterGlobals& globals = dialogGlobals();
@@ -113,6 +191,13 @@ void openMainDialog(ui::WindowHandle dialog) {
     binding.heightLimit = ui::screenMetric(ui::kMetricVirtualScreenHeight);
     binding.openHand = ui::loadCursor(thisLibrary(), kOpenHandCursorId);
     binding.closedHand = ui::loadCursor(thisLibrary(), kClosedHandCursorId);
+    anchorControls(dialog);
+    if (keptGrowth().hostWindow == hostWindow()) {
+        const ui::Rect rect = ui::getWindowRect(dialog);
+        const ui::Size growth = keptGrowth().growth;
+        ui::setWindowSize(dialog, rect.width() + growth.width,
+                          std::min(rect.height() + growth.height, std::max(rect.height(), binding.heightLimit - 1)));
+    }
     ui::Point position = ui::centredOverParent(dialog);
 
     const ui::Rect marker = clientRectOf(mainItem(kPanelOriginMarker));
@@ -126,10 +211,7 @@ void openMainDialog(ui::WindowHandle dialog) {
         setMainMenuText(kMenuStackWindow, "Show Tools Menu");
     }
 
-    const ui::Rect frame = clientRectOf(mainItem(kPreviewFrame));
-    binding.previewFrame = frame;
-    previewState().previewBox = Rect16{static_cast<int16_t>(frame.top + 1), static_cast<int16_t>(frame.left + 1),
-                                       static_cast<int16_t>(frame.bottom - 1), static_cast<int16_t>(frame.right - 1)};
+    measurePreviewFrame();
     ui::setWindowPosition(dialog, position.x, position.y);
 
     globals.showAllPanels = true;
@@ -144,9 +226,7 @@ void openMainDialog(ui::WindowHandle dialog) {
         ui::endDialog(dialog, kEndCancel);
         return;
     }
-    const FilterRecord& record = dialogRecord();
-    binding.image = inputPixelMap(record, binding.imageMask);
-    binding.preview = outputPixelMap(record, binding.previewMask);
+    takePreviewBuffers();
     resample(previewState(), binding.image, binding.preview);
     showZoomText();
     restartRefreshTimer(dialog, kRefreshDelay);
@@ -182,6 +262,38 @@ void showNewView() {
     showZoomText();
     showResampledPicture();
     restartRefreshTimer(binding.mainDialog, kRefreshDelay);
+}
+
+// The user resized the dialog: the controls and panels follow, the host
+// delivers a preview buffer the size of the new box and the view keeps its
+// scale and centre. Where the host cannot, the dialog goes back to the size
+// it had; where it cannot even then, the dialog ends as at opening.
+void onSize() {
+    DialogBinding& binding = dialogBinding();
+    ui::WindowHandle dialog = binding.mainDialog;
+    const ui::Rect rect = ui::getWindowRect(dialog);
+    const ui::Size smallest = ui::minimumSize(dialog);
+    const ui::Size growth{std::max(0, rect.width() - smallest.width), std::max(0, rect.height() - smallest.height)};
+    const ui::Size before = binding.growth;
+    if (growth.width == before.width && growth.height == before.height) return;
+    layOutFor(growth);
+    keptGrowth() = {hostWindow(), growth};
+    if (!binding.preview.data) return;  // still opening: the buffers come next
+    int16_t result = requestPreviewBuffers();
+    if (result != 0) {
+        layOutFor(before);
+        keptGrowth().growth = before;
+        ui::setWindowSize(dialog, smallest.width + before.width, smallest.height + before.height);
+        result = requestPreviewBuffers();
+    }
+    if (result != 0) {
+        binding.preview = PixelMap{};
+        endRunWith(result);
+        return;
+    }
+    takePreviewBuffers();
+    setScale(previewState(), imageExtent(), previewState().previewScale);
+    showNewView();
 }
 
 void onZoom(bool in) {
@@ -385,6 +497,7 @@ intptr_t mainDialogProcedure(ui::WindowHandle dialog, uint32_t message, ui::WPar
     if (dialog != dialogBinding().mainDialog) return 0;
     switch (message) {
     case ui::kMessagePaint: paint(dialog); return 0;
+    case ui::kMessageSize: onSize(); return 0;
     case ui::kMessageTimer:
         if (wParam == kRefreshTimer) onRefreshTimer();
         return 0;

@@ -35,6 +35,7 @@ enum class Action {
     press,        // number: x, second: y (each within kCoordinateLimit)
     move,
     release,
+    resize,       // number: width, second: height (the window's size, each within kCoordinateLimit)
     key,          // key
     chord,        // chord: pressed and let go
     chordDown,    // chord: held

@@ -185,6 +185,10 @@ Step readStep(Words& words) {
         step.action = name == "press" ? Action::press : name == "move" ? Action::move : Action::release;
         step.number = words.number("x", -kCoordinateLimit, kCoordinateLimit);
         step.second = words.number("y", -kCoordinateLimit, kCoordinateLimit);
+    } else if (name == "resize") {
+        step.action = Action::resize;
+        step.number = words.number("width", 0, kCoordinateLimit);
+        step.second = words.number("height", 0, kCoordinateLimit);
     } else if (name == "key") {
         using ui::automation::Key;
         const Choice named[] = {{"esc", static_cast<int>(Key::escape)},  {"enter", static_cast<int>(Key::enter)},

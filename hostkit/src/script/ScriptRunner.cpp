@@ -158,6 +158,8 @@ void ScriptRunner::take(const Step& step) {
     case Action::press: return failUnless(automation::mousePress(target, point), step, target, name);
     case Action::move: return failUnless(automation::mouseMove(target, point), step, target, name);
     case Action::release: return failUnless(automation::mouseRelease(target, point), step, target, name);
+    case Action::resize:
+        return failUnless(automation::resizeWindow(target, point.x, point.y), step, target, name);
     case Action::key: return failUnless(automation::pressKey(target, step.key), step, target, name);
     case Action::chord:
         failUnless(automation::keyDown(target, step.chord.key, step.chord.modifiers), step, target, name);

@@ -125,6 +125,16 @@ bool closeWindow(WindowHandle handle) {
     return true;
 }
 
+bool resizeWindow(WindowHandle handle, int32_t width, int32_t height) {
+    Window* window = live(handle);
+    if (!window || !isTopLevel(*window) || !isResizable(*window) || !isWindowVisible(window) || !isInputEnabled(window))
+        return false;
+    setWindowSize(window, std::clamp(width, window->minimumSize.width, kMaxWindowExtent),
+                  std::clamp(height, window->minimumSize.height, kMaxWindowExtent));
+    flushPaints();
+    return true;
+}
+
 namespace {
 
 // The first shown default push button below container.

@@ -37,6 +37,8 @@ bool isContainer(const Window& window) {
 
 bool isTopLevel(const Window& window) { return window.parent == &core().desktop; }
 
+bool isResizable(const Window& window) { return window.minimumSize.width > 0 || window.minimumSize.height > 0; }
+
 Window* topLevel(Window* window) {
     while (window && window->parent && !isTopLevel(*window) && window->kind != WindowKind::desktop)
         window = window->parent;
@@ -363,6 +365,10 @@ void moveWindow(WindowHandle handle, int32_t x, int32_t y, int32_t width, int32_
     window->rect = next;
     if (resized) resizeCanvas(*window);
     notifyChanged(window, Change::geometry);
+    if (resized && isResizable(*window)) {
+        const Rect client = clientRect(*window);
+        sendMessage(window, kMessageSize, 0, makePointParam(client.width(), client.height()));
+    }
 }
 
 void setWindowPosition(WindowHandle handle, int32_t x, int32_t y) {
@@ -373,6 +379,18 @@ void setWindowPosition(WindowHandle handle, int32_t x, int32_t y) {
 void setWindowSize(WindowHandle handle, int32_t width, int32_t height) {
     Window* window = live(handle);
     if (window) moveWindow(window, window->rect.left, window->rect.top, width, height);
+}
+
+void setResizable(WindowHandle handle, int32_t minimumWidth, int32_t minimumHeight) {
+    Window* window = live(handle);
+    if (!window || !isTopLevel(*window)) return;
+    window->minimumSize = {std::clamp(minimumWidth, 0, kMaxWindowExtent), std::clamp(minimumHeight, 0, kMaxWindowExtent)};
+    notifyChanged(window, Change::geometry);
+}
+
+Size minimumSize(WindowHandle handle) {
+    Window* window = live(handle);
+    return window ? window->minimumSize : Size{};
 }
 
 void setWindowData(WindowHandle handle, void* data) {

@@ -53,6 +53,7 @@ struct Window {
     std::string text;
     std::string toolTip;
     Rect rect;                 // screen for top-level windows, parent client otherwise
+    Size minimumSize;          // of a window the user may resize; 0 by 0 when fixed
     Window* parent = nullptr;  // the desktop for top-level windows
     Window* owner = nullptr;
     std::vector<Window*> children;
@@ -130,6 +131,8 @@ Window* liveOfKind(WindowHandle handle, WindowKind kind);
 
 bool isContainer(const Window& window);
 bool isTopLevel(const Window& window);
+// A top-level window the user may resize.
+bool isResizable(const Window& window);
 Window* topLevel(Window* window);
 
 // Non-client sizes of a window; its client rectangle in its own and in

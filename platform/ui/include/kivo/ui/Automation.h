@@ -36,6 +36,10 @@ KIVO_UI_API bool click(WindowHandle button);
 // the dialog's procedure answers the close itself (non-zero); any other
 // top-level window is destroyed.
 KIVO_UI_API bool closeWindow(WindowHandle dialog);
+// The user resizing a resizable window to width by height (a window size as
+// setWindowSize takes it), held to its smallest size and to the largest
+// extent a window can have.
+KIVO_UI_API bool resizeWindow(WindowHandle window, int32_t width, int32_t height);
 
 // A key pressed while window's top-level window has the keyboard:
 // - escape: the cancel command (dialogs only);

@@ -12,6 +12,7 @@ namespace kivo::ui {
 
 enum Message : uint32_t {
     kMessageDestroy = 0x0002,
+    kMessageSize = 0x0005,     // a resizable window's size changed; lParam: makePointParam(client width, client height)
     kMessagePaint = 0x000F,
     kMessageClose = 0x0010,    // the close box; a dialog that answers 0 gets the cancel command
     kMessageNotify = 0x004E,   // wParam: control id; lParam: NotifyHeader* (a larger record)

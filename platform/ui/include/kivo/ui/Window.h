@@ -32,6 +32,10 @@ struct Point {
     int32_t x = 0, y = 0;
 };
 
+struct Size {
+    int32_t width = 0, height = 0;
+};
+
 // Right and bottom are exclusive.
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -150,6 +154,16 @@ KIVO_UI_API void moveWindow(WindowHandle window, int32_t x, int32_t y, int32_t w
 // Moves keeping the size; sizes keeping the position.
 KIVO_UI_API void setWindowPosition(WindowHandle window, int32_t x, int32_t y);
 KIVO_UI_API void setWindowSize(WindowHandle window, int32_t width, int32_t height);
+
+// A top-level window that the user may resize (its corner, the window
+// manager's maximise), down to a smallest size as setWindowSize takes it.
+// From then on it receives kMessageSize after every change of its size,
+// whoever made it; a program's setWindowSize is not held to the smallest
+// size, the user's resizing is. A smallest size of 0 by 0 makes the window
+// fixed again.
+KIVO_UI_API void setResizable(WindowHandle window, int32_t minimumWidth, int32_t minimumHeight);
+// The smallest size of a resizable window; 0 by 0 for a fixed one.
+KIVO_UI_API Size minimumSize(WindowHandle window);
 
 // A word of the caller's own kept with the window (a dialog's state record).
 KIVO_UI_API void setWindowData(WindowHandle window, void* data);

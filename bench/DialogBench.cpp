@@ -4,7 +4,9 @@
 // refresh timer firing until the host's displayPixels has been handed the
 // picture (and has returned); a zoom step, a drag step and a wheel step,
 // which show the resampled picture without running the Stack, and the before
-// view while B is held and the processed one when it is let go. The same three are timed on
+// view while B is held and the processed one when it is let go; then the
+// preview and the before view again with the dialog enlarged to 1600 × 1000
+// (its preview box grown with it). The same three are timed on
 // the preview controller alone, without the dialog, to show what the dialog
 // adds. It prints figures beside the goals and never fails on time.
 //
@@ -53,6 +55,9 @@ constexpr int32_t kWidth = 4000, kHeight = 3000;
 constexpr const char* kHostWindow = "7";
 constexpr const char* kStackName = "Bench";
 constexpr double kPreviewGoal = 0.100, kStepGoal = 0.016;
+// The dialog enlarged to this window size, and the goal of its preview.
+constexpr int32_t kLargeWidth = 1600, kLargeHeight = 1000;
+constexpr double kLargePreviewGoal = 0.150;
 
 struct StackEntry {
     const char* module;
@@ -107,6 +112,9 @@ struct DialogFigures {
     bool opened = false;
     std::string stack;
     Figures previewAtOne, previewWhole, zoom, dragAtOne, dragAtEight, wheel, before, after;
+    // In the enlarged dialog.
+    kivo::ui::Rect largeFrame;
+    Figures largeAtOne, largeWhole, largeBefore, largeAfter;
 };
 
 // A drag across the preview in small steps, timing each step.
@@ -119,6 +127,32 @@ void timeDrag(WindowHandle dialog, const kivo::ui::Rect& frame, int32_t steps, F
         figures.add(secondsOf([&] { automation::mouseMove(dialog, at); }));
     }
     automation::mouseRelease(dialog, at);
+}
+
+// The dialog enlarged to kLargeWidth × kLargeHeight at 100 %: the preview,
+// the before view and the whole image's preview on the larger box.
+void driveEnlarged(WindowHandle dialog, int32_t runs, DialogFigures& out) {
+    auto firePreview = [&](Figures& figures) { figures.add(secondsOf([] { automation::advanceClock(400); })); };
+    automation::keyDown(dialog, '1', kivo::ui::kModifierControl);
+    if (!automation::resizeWindow(dialog, kLargeWidth, kLargeHeight)) return;
+    out.largeFrame = automation::readState(automation::findControl(dialog, kPreviewFrame)).rect;
+    WindowHandle zoomIn = automation::findControl(dialog, kZoomIn), zoomOut = automation::findControl(dialog, kZoomOut);
+    for (int32_t i = 0; i < runs; ++i) {
+        if (i > 0) {
+            automation::click(zoomIn);
+            automation::click(zoomOut);
+        }
+        firePreview(out.largeAtOne);
+    }
+    for (int32_t i = 0; i < 10 * runs; ++i) {
+        out.largeBefore.add(secondsOf([&] { automation::keyDown(dialog, 'B', 0); }));
+        out.largeAfter.add(secondsOf([&] { automation::keyUp(dialog, 'B', 0); }));
+    }
+    automation::keyDown(dialog, '0', kivo::ui::kModifierControl);
+    for (int32_t i = 0; i < runs; ++i) {
+        if (i > 0) automation::keyDown(dialog, '0', kivo::ui::kModifierControl);
+        firePreview(out.largeWhole);
+    }
 }
 
 void driveDialog(WindowHandle dialog, int32_t runs, DialogFigures& out) {
@@ -164,6 +198,7 @@ void driveDialog(WindowHandle dialog, int32_t runs, DialogFigures& out) {
         }
         firePreview(out.previewWhole);
     }
+    driveEnlarged(dialog, runs, out);
     automation::closeWindow(dialog);
 }
 
@@ -317,6 +352,12 @@ int main(int argc, char** argv) {
         printRow("  before view (B down to displayPixels)", figures.before, kStepGoal);
         printRow("  processed view again (B up)", figures.after, kStepGoal);
         if (figures.stack.empty()) std::printf("  (the stack window did not list the Stack)\n");
+        std::printf("the main dialog enlarged to %d x %d (preview box %d x %d), headless:\n", kLargeWidth, kLargeHeight,
+                    figures.largeFrame.width() - 2, figures.largeFrame.height() - 2);
+        printRow("  preview at 100 % (timer to displayPixels)", figures.largeAtOne, kLargePreviewGoal);
+        printRow("  preview of the whole image", figures.largeWhole, kLargePreviewGoal);
+        printRow("  before view (B down to displayPixels)", figures.largeBefore, kStepGoal);
+        printRow("  processed view again (B up)", figures.largeAfter, kStepGoal);
     } else {
         std::printf("  did not open (run result %d)\n", result);
     }

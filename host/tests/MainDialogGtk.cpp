@@ -53,11 +53,11 @@ FakeHost::Install builtModules() {
 
 // Larger than the preview box, so that the picture can be dragged: soft
 // rings of colour over a diagonal ramp, with hard-edged squares.
-Image photoLike() {
-    Image image = kivo::testing::makeImage(480, 640, 3, 0);
+Image photoLike(int32_t rows = 480, int32_t columns = 640) {
+    Image image = kivo::testing::makeImage(rows, columns, 3, 0);
     for (int32_t r = 0; r < image.rows; ++r)
         for (int32_t c = 0; c < image.columns; ++c) {
-            const int32_t ring = ((r - 240) * (r - 240) + (c - 320) * (c - 320)) / 400;
+            const int32_t ring = ((r - rows / 2) * (r - rows / 2) + (c - columns / 2) * (c - columns / 2)) / 400;
             const bool square = (r / 48 + c / 48) % 3 == 0;
             image.at(r, c, 0) = static_cast<uint8_t>((ring * 9) % 256);
             image.at(r, c, 1) = static_cast<uint8_t>((r + c) * 255 / (image.rows + image.columns));
@@ -559,9 +559,62 @@ void stackWindowRun() {
     automation::setModalDriver(nullptr);
 }
 
+// The main dialog enlarged by the X server's resize of its window (as a
+// window manager's corner drag or maximise gives it) to 1600 x 1000: the
+// preview box fills the larger dialog and is processed at its size; resized
+// smaller than it opened, the dialog keeps the size it opened at.
+void resizeRun() {
+    FakeHost host(builtModules());
+    host.setImage(photoLike(1500, 2200));
+    host.writeDataFile("4242:0:1:3:Mine:" + kThreeEffects);
+    automation::setModalDriver([&](WindowHandle main) {
+        Dialog dialog{{main}, host};
+        if (!openAndWait(dialog)) return;
+        const Rect opened = getClientRect(main), frame = dialog.previewFrame(), ok = dialog.state(kIdOk).rect;
+        const std::string window = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(gtkWindowOf(main))));
+        std::vector<uint32_t> before = dialog.canvas();
+        size_t displayed = host.displayed.size();
+        xdotool("windowmove --sync " + window + " 0 0 windowsize --sync " + window + " 1600 1000");
+        const int32_t menuBar = kMenuBarHeight;  // the window holds the menu bar and the client area
+        check(runUntil([&] {
+                  const Rect client = getClientRect(main);
+                  return client.width() == 1600 && client.height() + menuBar == 1000;
+              }),
+              "the dialog takes the window's new size");
+        const Rect grown = dialog.previewFrame();
+        check(grown.width() == frame.width() + 1600 - opened.width() &&
+                  grown.height() == frame.height() + 1000 - menuBar - opened.height(),
+              "the preview frame grows with the dialog");
+        const Rect16& box = host.globals().preview.previewBox;
+        check(box.right - box.left == grown.width() - 2 && host.record().outRect.right == grown.width() - 2,
+              "the preview buffer is the larger box's size");
+        check(dialog.state(kIdOk).rect.left == ok.left + 1600 - opened.width() && dialog.state(kIdOk).rect.top == ok.top,
+              "OK keeps the top right corner");
+        check(waitForPreview(dialog, before, displayed), "the larger preview is processed");
+        checkPreviewShown(dialog, "enlarged");
+        check(getWindowRect(main).left == 0 && getWindowRect(main).top == 0, "the dialog follows the window's move");
+        xdotool("windowraise " + window);  // over the stack window, which kept its place
+        pause(300);  // GTK draws on its frame clock
+        screenshot(main, "main-dialog-gtk-1600x1000.png");
+
+        xdotool("windowsize --sync " + window + " 200 200");
+        check(runUntil([&] {
+                  return getClientRect(main).width() == opened.width() && dialog.previewFrame().height() == frame.height();
+              }),
+              "resized smaller, the dialog keeps the size it opened at");
+        checkPreviewShown(dialog, "back at the template's size");
+        focusWindow(main);
+        xdotool("key Escape");
+        runUntil([&] { return dialogEnded(main); });
+    });
+    host.run(true);
+    automation::setModalDriver(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return runCase(argc, argv,
-                   {{"ok", okRun}, {"escape", escapeRun}, {"views", viewsRun}, {"stack-window", stackWindowRun}});
+                   {{"ok", okRun}, {"escape", escapeRun}, {"views", viewsRun}, {"stack-window", stackWindowRun},
+                    {"resize", resizeRun}});
 }

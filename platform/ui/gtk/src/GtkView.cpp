@@ -61,6 +61,11 @@ struct Widgets {
     GtkWidget* canvas = nullptr;  // a container's drawing area, under its children
     GtkWidget* content = nullptr; // a top-level window's box: menu bar and fixed
     GtkWidget* menuBar = nullptr;
+    // A resizable window's layout between content and fixed: it asks for the
+    // smallest client area, the fixed inside it for the current one.
+    GtkWidget* sizer = nullptr;
+    Size requested;  // the client size last asked of the window
+    bool followingUser = false;  // the core takes the user's move or resize
     GtkWidget* inner = nullptr;   // the entry, scale, combo or tree view itself
     GtkListStore* store = nullptr;
     std::vector<GtkWidget*> layered;  // a container's children other than group boxes, in order
@@ -93,6 +98,7 @@ private:
     void mirrorState(WindowHandle window, Widgets& w);
     void mirrorItems(WindowHandle window, Widgets& w);
     void mirrorGeometry(WindowHandle window, Widgets& w);
+    void mirrorResizable(WindowHandle window, Widgets& w);
 
     std::map<WindowHandle, Widgets> widgets_;
     GdkSeat* grabbedSeat_ = nullptr;
@@ -104,6 +110,33 @@ GtkWindowView& view() {
 }
 
 // --- Input ----------------------------------------------------------------
+
+int menuBarHeight(const Widgets& w) {
+    int natural = 0;
+    if (w.menuBar) gtk_widget_get_preferred_height(w.menuBar, nullptr, &natural);
+    return natural;
+}
+
+// The user (or the window manager) moved or resized a resizable window: the
+// core follows it, unless it is where and of the size last asked for; the
+// window is then left where the user put it.
+gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    WindowHandle window = handleOf(data);
+    Widgets* w = view().find(window);
+    if (!w || mirroring()) return FALSE;
+    const Size client{event->width, event->height - menuBarHeight(*w)};
+    const Rect outer = getWindowRect(window), inner = getClientRect(window);
+    const bool moved = event->x != outer.left || event->y != outer.top;
+    const bool resized = client.width != w->requested.width || client.height != w->requested.height;
+    if (!moved && !resized) return FALSE;
+    w->followingUser = true;
+    if (moved) setWindowPosition(window, event->x, event->y);
+    if (resized)
+        automation::resizeWindow(window, client.width + outer.width() - inner.width(),
+                                 client.height + outer.height() - inner.height());
+    w->followingUser = false;
+    return FALSE;
+}
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
     automation::closeWindow(handleOf(data));
@@ -728,8 +761,12 @@ void GtkWindowView::mirrorGeometry(WindowHandle window, Widgets& w) {
     if (w.canvas) gtk_widget_set_size_request(w.canvas, client.width(), client.height());
     if (w.fixed) gtk_widget_set_size_request(w.fixed, client.width(), client.height());
     if (GTK_IS_WINDOW(w.outer)) {
-        gtk_window_move(GTK_WINDOW(w.outer), state.rect.left, state.rect.top);
-        gtk_window_resize(GTK_WINDOW(w.outer), 1, 1);
+        if (!w.followingUser) gtk_window_move(GTK_WINDOW(w.outer), state.rect.left, state.rect.top);
+        const Size smallest = minimumSize(window);
+        if (smallest.width > 0 || smallest.height > 0)
+            mirrorResizable(window, w);
+        else
+            gtk_window_resize(GTK_WINDOW(w.outer), 1, 1);
         return;
     }
     int height = state.rect.height();
@@ -745,6 +782,29 @@ void GtkWindowView::mirrorGeometry(WindowHandle window, Widgets& w) {
         g_object_set_data(G_OBJECT(w.outer), "kivo-x", GINT_TO_POINTER(state.rect.left));
         g_object_set_data(G_OBJECT(w.outer), "kivo-y", GINT_TO_POINTER(state.rect.top));
     }
+}
+
+// The window asks for its smallest size and is given the core's: the fixed
+// moves into a layout, which asks for no more than its own size request.
+void GtkWindowView::mirrorResizable(WindowHandle window, Widgets& w) {
+    if (!w.sizer) {
+        w.sizer = gtk_layout_new(nullptr, nullptr);
+        g_object_ref(w.fixed);
+        gtk_container_remove(GTK_CONTAINER(w.content), w.fixed);
+        gtk_layout_put(GTK_LAYOUT(w.sizer), w.fixed, 0, 0);
+        g_object_unref(w.fixed);
+        gtk_box_pack_end(GTK_BOX(w.content), w.sizer, TRUE, TRUE, 0);
+        gtk_widget_show(w.sizer);
+        gtk_window_set_resizable(GTK_WINDOW(w.outer), TRUE);
+        g_signal_connect(w.outer, "configure-event", G_CALLBACK(onConfigure), window);
+    }
+    const Rect outer = getWindowRect(window), client = getClientRect(window);
+    const Size smallest = minimumSize(window);
+    gtk_widget_set_size_request(w.sizer, std::max(0, smallest.width - (outer.width() - client.width())),
+                                std::max(0, smallest.height - (outer.height() - client.height())));
+    gtk_layout_set_size(GTK_LAYOUT(w.sizer), client.width(), client.height());
+    w.requested = {client.width(), client.height()};
+    if (!w.followingUser) gtk_window_resize(GTK_WINDOW(w.outer), client.width(), client.height() + menuBarHeight(w));
 }
 
 void GtkWindowView::windowCreated(WindowHandle window) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -196,12 +197,34 @@ void resample(const PreviewState& state, const PixelMap& image, PixelMap& previe
         sourceColumn[j] = static_cast<ptrdiff_t>(column - image.left) * image.pixelStride;
     }
     const MapView from(image), to(preview);
+    if (image.pixelStride != planes || preview.pixelStride != planes) {
+        for (int32_t i = 0; i < rows; ++i) {
+            const int32_t row = std::min(visible.top + truncated(i / scale), image.bottom - 1);
+            const uint8_t* source = from.rowStart(row - image.top);
+            const StridedRow<> target = to.row(i);
+            for (int32_t j = 0; j < columns; ++j)
+                for (int32_t p = 0; p < planes; ++p) target.pixel(j)[p] = source[sourceColumn[j] + p];
+        }
+        return;
+    }
+    // Pixels of one layout in both: the output columns whose source columns
+    // follow each other are copied a run at a time.
+    struct Run {
+        int32_t first, length;
+    };
+    std::vector<Run> runs;
+    for (int32_t j = 0; j < columns; ++j) {
+        if (!runs.empty() && sourceColumn[j] == sourceColumn[runs.back().first] + runs.back().length * planes)
+            ++runs.back().length;
+        else
+            runs.push_back({j, 1});
+    }
     for (int32_t i = 0; i < rows; ++i) {
         const int32_t row = std::min(visible.top + truncated(i / scale), image.bottom - 1);
         const uint8_t* source = from.rowStart(row - image.top);
         const StridedRow<> target = to.row(i);
-        for (int32_t j = 0; j < columns; ++j)
-            for (int32_t p = 0; p < planes; ++p) target.pixel(j)[p] = source[sourceColumn[j] + p];
+        for (const Run& run : runs)
+            std::memcpy(target.pixel(run.first), source + sourceColumn[run.first], static_cast<size_t>(run.length) * planes);
     }
 }
 

@@ -65,14 +65,17 @@ void labToRgb(const uint8_t* s, uint8_t rgb[3]) {
     rgb[2] = toByte(srgbGamma(0.0556434 * x - 0.2040259 * y + 1.0572252 * z));
 }
 
+// Modes whose first three planes are shown as red, green and blue.
+bool showsPlanesAsRgb(int32_t mode, int32_t planes) {
+    return planes >= 3 && (mode == kModeRGB || mode == kModeMultichannel);
+}
+
 }  // namespace
 
 void pixelToRgb(int32_t mode, const uint8_t* s, int32_t planes, uint8_t rgb[3]) {
+    if (showsPlanesAsRgb(mode, planes)) return void(std::copy(s, s + 3, rgb));
     const bool colour = planes >= 3;
     switch (mode) {
-    case kModeRGB:
-        if (colour) return void(std::copy(s, s + 3, rgb));
-        break;
     case kModeCMYK:
         if (planes >= 4) return cmykToRgb(s, rgb);
         break;
@@ -84,9 +87,6 @@ void pixelToRgb(int32_t mode, const uint8_t* s, int32_t planes, uint8_t rgb[3]) 
         break;
     case kModeHSB:
         if (colour) return hsbToRgb(s, rgb);
-        break;
-    case kModeMultichannel:
-        if (colour) return void(std::copy(s, s + 3, rgb));
         break;
     default:
         break;
@@ -102,11 +102,19 @@ std::vector<uint8_t> sourceToRgb(const PixelMap& source, const Rect32& area) {
     rgb.resize(static_cast<size_t>(bottom - top) * static_cast<size_t>(right - left) * 3);
     uint8_t* to = rgb.data();
     const auto* data = static_cast<const uint8_t*>(source.data);
+    const bool asRgb = showsPlanesAsRgb(source.imageMode, source.pixelStride);
     for (int32_t r = top; r < bottom; ++r) {
         const uint8_t* from = data + static_cast<ptrdiff_t>(r - source.top) * source.rowStride +
                               static_cast<ptrdiff_t>(left - source.left) * source.pixelStride;
-        for (int32_t c = left; c < right; ++c, from += source.pixelStride, to += 3)
-            pixelToRgb(source.imageMode, from, source.pixelStride, to);
+        for (int32_t c = left; c < right; ++c, from += source.pixelStride, to += 3) {
+            if (!asRgb) {
+                pixelToRgb(source.imageMode, from, source.pixelStride, to);
+                continue;
+            }
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
     }
     return rgb;
 }

@@ -149,10 +149,13 @@ void drawPixels(DrawingContext* context, int32_t x, int32_t y, int32_t width, in
     for (int32_t row = area.top; row < area.bottom; ++row) {
         const uint8_t* source = data + static_cast<ptrdiff_t>(row - y) * rowStride;
         uint32_t* target = canvasPixels(*window) + static_cast<size_t>(row) * client.width();
-        for (int32_t column = area.left; column < area.right; ++column) {
-            const uint8_t* pixel = source + static_cast<ptrdiff_t>(column - x) * pixelStride;
-            target[column] = grey ? packed({pixel[0], pixel[0], pixel[0]}) : packed({pixel[0], pixel[1], pixel[2]});
-        }
+        const uint8_t* pixel = source + static_cast<ptrdiff_t>(area.left - x) * pixelStride;
+        if (grey)
+            for (int32_t column = area.left; column < area.right; ++column, pixel += pixelStride)
+                target[column] = packed({pixel[0], pixel[0], pixel[0]});
+        else
+            for (int32_t column = area.left; column < area.right; ++column, pixel += pixelStride)
+                target[column] = packed({pixel[0], pixel[1], pixel[2]});
     }
     if (core().paintingWindow != window && core().view) core().view->canvasChanged(window);
 }

@@ -668,6 +668,14 @@ TEST_F(ResizeTest, TheSizeIsKeptForTheNextOpeningInTheSameHost) {
         PreviewModel model{1200, 900, 233 + kGrowX, 220 + kGrowY};
         model.reset();
         expectPicture(dialog, model);
+        EXPECT_TRUE(auto_::resizeWindow(dialog.main, smallest.width(), 1100));
+    });
+    // On a screen 768 high the dialog stays below its height, all its panels shown.
+    ui::setScreenConfiguration(ui::ScreenConfiguration{});
+    runDialog([&](OpenDialog& dialog) {
+        EXPECT_EQ(ui::getWindowRect(dialog.main).height(), 767);
+        EXPECT_EQ(dialog.panels().size(), 1u);
+        EXPECT_TRUE(host.boxes.empty());
         // Back to its smallest size, which is kept in turn.
         EXPECT_TRUE(auto_::resizeWindow(dialog.main, 0, 0));
     });

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests use; with --tests also
 # GIMP 2.10 and libgimp, for the GIMP plug-in and its tests (the plug-in is
-# built only where libgimp is installed). Idempotent: only missing packages
+# built only where libgimp is installed), and openbox, the window manager
+# whose maximise the dialog's GTK test uses. Idempotent: only missing packages
 # are installed. Runs as root or through sudo.
 set -euo pipefail
 
@@ -15,7 +16,7 @@ packages=(
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(gimp libgimp2.0-dev)
+  packages+=(gimp libgimp2.0-dev openbox)
 fi
 
 missing=()

@@ -7,7 +7,9 @@
 // display or without xdotool.
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -611,10 +613,83 @@ void resizeRun() {
     automation::setModalDriver(nullptr);
 }
 
+// A window manager's maximise, by a double-click on the dialog's title bar
+// under openbox started for the run on the virtual screen: the dialog fills
+// the screen and its preview box grows with it; a second double-click gives
+// back the size it opened at. Skipped without openbox.
+void maximiseRun() {
+    gchar* openbox = g_find_program_in_path("openbox");
+    if (!openbox) {
+        std::fprintf(stderr, "openbox not found: skipped\n");
+        std::exit(kSkipped);
+    }
+    gchar* command[] = {openbox, const_cast<gchar*>("--sm-disable"), nullptr};
+    GPid manager = 0;
+    check(g_spawn_async(nullptr, command, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &manager, nullptr) != FALSE,
+          "openbox starts");
+    g_free(openbox);
+    GdkScreen* screen = gdk_screen_get_default();
+    check(runUntil([&] { return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT")); }),
+          "the window manager runs");
+
+    FakeHost host(builtModules());
+    host.setImage(photoLike(1500, 2200));
+    host.writeDataFile("4242:0:1:3:Mine:" + kThreeEffects);
+    automation::setModalDriver([&](WindowHandle main) {
+        Dialog dialog{{main}, host};
+        check(runUntil([&] { return dialog.stackWindow() && gtkWindowOf(dialog.main); }), "the dialog is shown");
+        const Rect opened = getClientRect(main), frame = dialog.previewFrame();
+        GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(gtkWindowOf(main)));
+        check(runUntil([&] {
+                  GdkRectangle extents{};
+                  gdk_window_get_frame_extents(shown, &extents);
+                  int x = 0, y = 0;
+                  gdk_window_get_origin(shown, &x, &y);
+                  return y > extents.y;
+              }),
+              "the window manager frames the dialog");
+        auto doubleClickTitle = [&] {
+            GdkRectangle extents{};
+            gdk_window_get_frame_extents(shown, &extents);
+            int x = 0, y = 0;
+            gdk_window_get_origin(shown, &x, &y);
+            xdotool("mousemove --sync " + at({x + 40, (extents.y + y) / 2}) + " click --repeat 2 --delay 80 1");
+        };
+        doubleClickTitle();
+        check(runUntil([&] { return getClientRect(main).width() > 1500 && getClientRect(main).height() > 900; }),
+              "a double-click on the title bar maximises the dialog");
+        const Rect grown = dialog.previewFrame();
+        check(grown.width() == frame.width() + getClientRect(main).width() - opened.width() &&
+                  grown.height() == frame.height() + getClientRect(main).height() - opened.height(),
+              "the preview frame grows with the maximised dialog");
+        check(runUntil([&] { return !dialog.refreshPending() && isWindowEnabled(dialog.control(kIdOk)); }, kPreviewWait),
+              "the maximised preview is processed");
+        checkPreviewShown(dialog, "maximised");
+        pause(300);  // GTK draws on its frame clock
+        // The whole screen: the stack window stays over the maximised dialog.
+        GdkWindow* root = gdk_get_default_root_window();
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+        check(shot && gdk_pixbuf_save(shot, (shots / "main-dialog-gtk-maximised.png").c_str(), "png", nullptr, nullptr),
+              "screenshot main-dialog-gtk-maximised.png");
+        if (shot) g_object_unref(shot);
+        doubleClickTitle();
+        check(runUntil([&] { return getClientRect(main).width() == opened.width(); }),
+              "a second double-click gives back the size it opened at");
+        check(runUntil([&] { return dialog.previewFrame().height() == frame.height(); }), "and the preview's");
+        focusWindow(main);
+        xdotool("key Escape");
+        runUntil([&] { return dialogEnded(main); });
+    });
+    host.run(true);
+    automation::setModalDriver(nullptr);
+    kill(manager, SIGTERM);
+    g_spawn_close_pid(manager);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return runCase(argc, argv,
                    {{"ok", okRun}, {"escape", escapeRun}, {"views", viewsRun}, {"stack-window", stackWindowRun},
-                    {"resize", resizeRun}});
+                    {"resize", resizeRun}, {"maximise", maximiseRun}});
 }

@@ -12,11 +12,10 @@ std::string quoted(const char* text) { return "\"" + std::string(text) + "\""; }
 
 // Whether value is one of letters' "x=meaning" items, joined by ", ".
 bool isLetter(const char* letters, int32_t value) {
-    for (const char* item = letters; *item; ++item) {
+    for (const char* item = letters; item && *item;) {
         if (static_cast<unsigned char>(*item) == value && item[1] == '=') return true;
         item = std::strstr(item, ", ");
-        if (!item) return false;
-        ++item;
+        if (item) item += 2;
     }
     return false;
 }

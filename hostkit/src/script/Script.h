@@ -8,7 +8,7 @@
 //
 // Words are separated by blanks; a word with blanks is written in double
 // quotes, with \" and \\ inside. The steps and their arguments are listed
-// with the parser (kStepForms in ScriptParser.cpp) and in the README.
+// with the parser (readStep in ScriptParser.cpp) and in the README.
 #pragma once
 
 #include <cstdint>

@@ -38,11 +38,8 @@ void blurBytesPortable(const uint8_t* const* taps, const BlurKernel& kernel, int
 }
 
 void blurLine(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (hasAvx512()) return blurBytesAvx512(taps, kernel, 0, count, line);
-    if (hasAvx2()) return blurBytesAvx2(taps, kernel, 0, count, line);
-#endif
-    blurLinePortable(taps, kernel, count, line);
+    static const BlurLineForm fastest = blurLineForms().front();
+    fastest(taps, kernel, count, line);
 }
 
 std::vector<BlurLineForm> blurLineForms() {

@@ -20,8 +20,8 @@ void blurLine(const uint8_t* const* taps, const BlurKernel& kernel, int32_t coun
 // The same without the vector instructions, whatever the processor offers.
 void blurLinePortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);
 
-// Every form of blurLine the processor runs, the vector forms first and the
-// portable one last: each gives the same bytes.
+// Every form of blurLine the processor runs, widest first (the one blurLine
+// runs) and the portable one last: each gives the same bytes.
 using BlurLineForm = void (*)(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);
 std::vector<BlurLineForm> blurLineForms();
 

@@ -34,7 +34,6 @@ void readDataFile(FilterGlobals& globals, std::istream& file) {
     globals.stackText->clear();
     // Fields that do not parse leave the values they would set as they were.
     stacktext::DataRecord record = stacktext::readDataRecord(file, static_cast<long long>(hostWindow()));
-    if (record.hostWindow != static_cast<long long>(hostWindow())) return;
     if (record.memoryWarnings) globals.memoryWarnings = *record.memoryWarnings != 0;
     if (!record.stackCount) return;
     globals.stackCount = *record.stackCount;

@@ -72,8 +72,7 @@ ui::ScreenConfiguration fixedScreen(bool loadsStack) {
 }
 
 PlanOrProblem planStackLoading(const std::string& text, const std::string& path, const std::string& name,
-                               const std::string& pluginPath) {
-    ModuleCatalogue catalogue(pluginPath);
+                               const ModuleCatalogue& catalogue) {
     if (auto why = whyStackIsBad(text, catalogue)) {
         // What was left out of the catalogue may be why a name is unknown.
         std::string message = *why;
@@ -102,15 +101,16 @@ PlanOrProblem planStackFile(const std::string& path, const std::string& name, co
     std::optional<StackFile> file = readStackFile(path, &why);
     if (!file) return PlanProblem{PlanProblem::Kind::Unreadable, why};
     return planStackLoading(file->count != 0 ? file->text : std::string(), std::filesystem::absolute(path).string(),
-                            name, pluginPath);
+                            name, ModuleCatalogue(pluginPath));
 }
 
 PlanOrProblem planStackText(const std::string& typedText, const std::string& name, const std::string& pluginPath) {
-    const std::string text = withLetterCodes(typedText, ModuleCatalogue(pluginPath));
+    const ModuleCatalogue catalogue(pluginPath);
+    const std::string text = withLetterCodes(typedText, catalogue);
     auto typed = std::make_unique<TypedStackFile>(text);
     if (!typed->written())
         return PlanProblem{PlanProblem::Kind::Internal, "the Stack could not be written to a temporary file"};
-    PlanOrProblem planned = planStackLoading(text, typed->path(), name, pluginPath);
+    PlanOrProblem planned = planStackLoading(text, typed->path(), name, catalogue);
     if (auto* plan = std::get_if<DialogPlan>(&planned)) plan->typedStack_ = std::move(typed);
     return planned;
 }

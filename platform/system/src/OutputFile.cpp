@@ -53,11 +53,6 @@ std::optional<std::string> linkTarget(std::string path) {
     return std::nullopt;
 }
 
-std::string folderName(const std::string& path) {
-    const std::string folder = folderOf(path);
-    return path.find('/') == std::string::npos ? "." : folder.empty() ? "/" : folder;
-}
-
 }  // namespace
 
 void removeStaleReplacements(const std::string& target) {
@@ -134,7 +129,7 @@ void OutputFile::createTemporary() {
         if (errno != EEXIST) break;
     }
     const int error = errno;
-    refuse("cannot create a temporary file in " + folderName(target_) + ": " + std::strerror(error), error);
+    refuse("cannot create a temporary file in " + folderOf(target_) + ": " + std::strerror(error), error);
 }
 
 OutputFile::~OutputFile() {

@@ -114,7 +114,7 @@ int planScript(const std::string& path, DialogPlan& plan) {
     return kExitSuccess;
 }
 
-int planDialog(const RunCommand& command, DialogPlan& plan, bool& inWindow) {
+int planDialog(const RunCommand& command, DialogPlan& plan) {
     if (command.dialog) {
         if (!enableInteractiveView()) {
             say("--dialog needs a display, and none can be opened (is DISPLAY set?); "
@@ -122,7 +122,6 @@ int planDialog(const RunCommand& command, DialogPlan& plan, bool& inWindow) {
             return kExitBadArguments;
         }
         plan = DialogPlan::inWindow();
-        inWindow = true;
         useProgressWindow(true);
         return kExitSuccess;
     }
@@ -254,10 +253,9 @@ int runFilters(const RunCommand& command) {
     std::optional<FilterLibrary> library;
     if (!loadFilterLibrary(command.plugin, library)) return kExitPluginError;
     DialogPlan plan;
-    bool inWindow = false;
-    if (int status = planDialog(command, plan, inWindow); status != kExitSuccess) return status;
+    if (int status = planDialog(command, plan); status != kExitSuccess) return status;
     // In a window the boxes are the view's own, unless answers are given.
-    if (!inWindow || !command.answers.empty()) installAnswerPolicy(command.answers);
+    if (!plan.showsWindow() || !command.answers.empty()) installAnswerPolicy(command.answers);
 
     FilterSession session(library->entry(), command.hostWindow.value_or(newHostWindowId(getpid())));
 

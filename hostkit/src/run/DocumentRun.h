@@ -46,6 +46,8 @@ public:
 
     // What the steps' failures are reported against.
     const std::string& name() const { return name_; }
+    // The dialog is shown in a window for the user.
+    bool showsWindow() const { return inWindow_; }
 
 private:
     friend DocumentRun runDocument(FilterSession&, DialogPlan&, Document&, Rect16, const std::string&);

@@ -312,8 +312,6 @@ private:
     std::vector<Entry> entries_;
 };
 
-bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
-
 }  // namespace
 
 std::string builtFilter() {
@@ -333,7 +331,7 @@ Command parseArguments(const std::vector<std::string>& arguments) {
     const std::string& name = arguments.front();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     Declarations declarations;
-    if (isHelp(name) || name == "help") {
+    if (cli::isHelpArgument(name) || name == "help") {
         HelpCommand help{false, rest.empty() ? "" : rest.front()};
         if (!help.topic.empty() && !declarations.find(help.topic))
             throw UsageError("no command " + help.topic + " (" + declarations.names() + ")");

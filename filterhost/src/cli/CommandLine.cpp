@@ -13,7 +13,6 @@ constexpr size_t kHelpColumn = 22;
 constexpr size_t kSummaryColumn = 8;
 constexpr size_t kLineWidth = 92;
 
-bool isHelpArgument(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 const Option* findOption(const Command& command, const std::string& name) {
     for (const OptionGroup& group : command.groups)
@@ -58,6 +57,8 @@ std::string optionLine(const Option& option) {
 }
 
 }  // namespace
+
+bool isHelpArgument(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 bool asksForHelp(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {

@@ -53,6 +53,8 @@ struct Command {
 // then finish; throws UsageError.
 void parse(const Command& command, const std::vector<std::string>& arguments);
 
+// "--help" or "-h": an argument that asks for help.
+bool isHelpArgument(const std::string& argument);
 // True when arguments ask for the command's help.
 bool asksForHelp(const std::vector<std::string>& arguments);
 

@@ -225,12 +225,12 @@ ImageMetadata readMetadata(const JpegReader& reader, const JpegHeader& header, c
             metadata.exif = soundExif(after(marker, kExifPrefix), warn);
             exif = true;
         } else if (marker->marker == kExifMarker && !xmp && begins(marker, kXmpPrefix)) {
-            std::vector<uint8_t> packet = after(marker, kXmpPrefix);
-            metadata.xmp.assign(packet.begin(), packet.end());
+            metadata.xmp.assign(marker->data + sizeof kXmpPrefix, marker->data + marker->data_length);
             xmp = true;
         } else if (marker->marker == kResourcesMarker && !iptc && begins(marker, kResourcesPrefix)) {
-            std::vector<uint8_t> resources = after(marker, kResourcesPrefix);
-            metadata.iptc = soundIptc(iptcOfResources(resources.data(), resources.size()), warn);
+            metadata.iptc = soundIptc(iptcOfResources(marker->data + sizeof kResourcesPrefix,
+                                                      marker->data_length - sizeof kResourcesPrefix),
+                                      warn);
             iptc = true;
         }
     }

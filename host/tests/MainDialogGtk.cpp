@@ -7,6 +7,7 @@
 // display or without xdotool.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -561,10 +562,29 @@ void stackWindowRun() {
     automation::setModalDriver(nullptr);
 }
 
+// Whether the stack window stands beside the main dialog's right edge, or
+// as near it as the screen's right edge lets it.
+bool stackWindowBeside(Dialog& dialog) {
+    const Rect main = getWindowRect(dialog.main), tools = getWindowRect(dialog.stackWindow());
+    const int32_t screenRight = systemMetric(kMetricScreenWidth);
+    return tools.left == std::min(main.right, screenRight - tools.width()) && tools.right <= screenRight;
+}
+
+// Whether the window manager stacks upper over lower.
+bool stackedAbove(WindowHandle upper, WindowHandle lower) {
+    GdkWindow* upperShown = gtk_widget_get_window(gtkWindowOf(upper));
+    GdkWindow* lowerShown = gtk_widget_get_window(gtkWindowOf(lower));
+    GList* stack = gdk_screen_get_window_stack(gdk_screen_get_default());  // bottom first
+    const int upperAt = g_list_index(stack, upperShown), lowerAt = g_list_index(stack, lowerShown);
+    g_list_free_full(stack, g_object_unref);
+    return lowerAt >= 0 && upperAt > lowerAt;
+}
+
 // The main dialog enlarged by the X server's resize of its window (as a
 // window manager's corner drag or maximise gives it) to 1600 x 1000: the
-// preview box fills the larger dialog and is processed at its size; resized
-// smaller than it opened, the dialog keeps the size it opened at.
+// preview box fills the larger dialog and is processed at its size, and the
+// stack window keeps beside it; resized smaller than it opened, the dialog
+// keeps the size it opened at.
 void resizeRun() {
     FakeHost host(builtModules());
     host.setImage(photoLike(1500, 2200));
@@ -595,15 +615,15 @@ void resizeRun() {
         check(waitForPreview(dialog, before, displayed), "the larger preview is processed");
         checkPreviewShown(dialog, "enlarged");
         check(getWindowRect(main).left == 0 && getWindowRect(main).top == 0, "the dialog follows the window's move");
-        xdotool("windowraise " + window);  // over the stack window, which kept its place
-        pause(300);  // GTK draws on its frame clock
-        screenshot(main, "main-dialog-gtk-1600x1000.png");
+        check(runUntil([&] { return stackWindowBeside(dialog); }), "the stack window keeps beside the grown dialog");
+        screenshotPair(dialog, "main-dialog-gtk-1600x1000.png");
 
         xdotool("windowsize --sync " + window + " 200 200");
         check(runUntil([&] {
                   return getClientRect(main).width() == opened.width() && dialog.previewFrame().height() == frame.height();
               }),
               "resized smaller, the dialog keeps the size it opened at");
+        check(runUntil([&] { return stackWindowBeside(dialog); }), "and the stack window follows it back");
         checkPreviewShown(dialog, "back at the template's size");
         focusWindow(main);
         xdotool("key Escape");
@@ -665,8 +685,10 @@ void maximiseRun() {
         check(runUntil([&] { return !dialog.refreshPending() && isWindowEnabled(dialog.control(kIdOk)); }, kPreviewWait),
               "the maximised preview is processed");
         checkPreviewShown(dialog, "maximised");
+        check(runUntil([&] { return stackWindowBeside(dialog); }), "the stack window stays on the screen at its right edge");
+        check(runUntil([&] { return stackedAbove(dialog.stackWindow(), main); }), "over the maximised dialog");
         pause(300);  // GTK draws on its frame clock
-        // The whole screen: the stack window stays over the maximised dialog.
+        // The whole screen: the stack window over the maximised dialog, at the screen's edge.
         GdkWindow* root = gdk_get_default_root_window();
         GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
         check(shot && gdk_pixbuf_save(shot, (shots / "main-dialog-gtk-maximised.png").c_str(), "png", nullptr, nullptr),
@@ -676,6 +698,7 @@ void maximiseRun() {
         check(runUntil([&] { return getClientRect(main).width() == opened.width(); }),
               "a second double-click gives back the size it opened at");
         check(runUntil([&] { return dialog.previewFrame().height() == frame.height(); }), "and the preview's");
+        check(runUntil([&] { return stackWindowBeside(dialog); }), "the stack window comes back beside the dialog");
         focusWindow(main);
         xdotool("key Escape");
         runUntil([&] { return dialogEnded(main); });

@@ -40,6 +40,7 @@ struct DialogBinding {
     ui::Rect previewFrame;  // control 1003, in the main dialog's client coordinates
     std::vector<AnchoredControl> anchored;
     ui::Size growth;  // how far the main dialog is larger than its smallest size
+    ui::Rect dialogRect;  // where the main dialog stood at its last change of size, on the screen
     bool erasePending = false;
     int16_t lastMouseX = 0, lastMouseY = 0;
     int32_t heightLimit = 0;  // the main dialog stays strictly shorter than this

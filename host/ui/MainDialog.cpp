@@ -213,6 +213,7 @@ void openMainDialog(ui::WindowHandle dialog) {
 
     measurePreviewFrame();
     ui::setWindowPosition(dialog, position.x, position.y);
+    binding.dialogRect = ui::getWindowRect(dialog);
 
     globals.showAllPanels = true;
     globals.selectedIndex = -1;
@@ -264,9 +265,9 @@ void showNewView() {
     restartRefreshTimer(binding.mainDialog, kRefreshDelay);
 }
 
-// The user resized the dialog: the controls and panels follow, the host
-// delivers a preview buffer the size of the new box and the view keeps its
-// scale and centre. Where the host cannot, the dialog goes back to the size
+// The user resized the dialog: the controls and panels follow, the stack
+// window keeps beside it, the host delivers a preview buffer the size of the
+// new box and the view keeps its scale and centre. Where the host cannot, the dialog goes back to the size
 // it had; where it cannot even then, the dialog ends as at opening.
 void onSize() {
     DialogBinding& binding = dialogBinding();
@@ -277,6 +278,8 @@ void onSize() {
     const ui::Size before = binding.growth;
     if (growth.width == before.width && growth.height == before.height) return;
     layOutFor(growth);
+    if (binding.stackWindow) ui::keepCompanionBeside(binding.dialogRect, rect, binding.stackWindow);
+    binding.dialogRect = rect;
     keptGrowth() = {hostWindow(), growth};
     if (!binding.preview.data) return;  // still opening: the buffers come next
     int16_t result = requestPreviewBuffers();

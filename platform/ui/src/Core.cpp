@@ -414,6 +414,11 @@ WindowHandle setActiveWindow(WindowHandle handle) {
 
 WindowHandle activeWindow() { return core().active; }
 
+void raiseWindow(WindowHandle handle) {
+    Window* window = live(handle);
+    if (window && isTopLevel(*window) && window->kind != WindowKind::desktop) notifyChanged(window, Change::raised);
+}
+
 WindowHandle setFocus(WindowHandle handle) {
     Window* previous = getFocus();
     Window* control = live(handle);

@@ -10,6 +10,10 @@ namespace kivo::ui {
 
 namespace {
 
+bool overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 // The client rectangle, in screen coordinates, of window's parent or owner,
 // or of the desktop.
 Rect parentClientOnScreen(WindowHandle window) {
@@ -67,6 +71,19 @@ void placeRightOf(WindowHandle window, WindowHandle anchor) {
     Rect own = getWindowRect(window);
     Rect anchorRect = getWindowRect(anchor);
     setWindowPosition(window, own.left + anchorRect.width(), anchorRect.top);
+}
+
+void keepCompanionBeside(Rect before, Rect after, WindowHandle companion) {
+    const Rect own = getWindowRect(companion);
+    const int32_t screenRight = screenMetric(kMetricVirtualScreenLeft) + screenMetric(kMetricVirtualScreenWidth);
+    const auto besideRightEdge = [&](const Rect& window) {
+        return std::max(0, std::min(window.right, screenRight - own.width()));
+    };
+    const bool beside = own.left == besideRightEdge(before) && own.top < before.bottom && before.top < own.bottom;
+    const bool newlyCovered = overlap(own, after) && !overlap(own, before);
+    if (!beside && !newlyCovered) return;
+    setWindowPosition(companion, besideRightEdge(after), own.top);
+    raiseWindow(companion);  // where the screen's edge pulls it over the window
 }
 
 }  // namespace kivo::ui

@@ -101,5 +101,39 @@ TEST_F(UiTest, MainDialogAndItsCompanionOpenCentredTogetherOverTheOwner) {
     EXPECT_EQ(getWindowRect(stack).height(), 160);
 }
 
+// A window's rectangle changes from before to after; its companion
+// (200 x 100, the screens 1000 wide) stood at from.
+TEST_F(UiTest, ACompanionKeepsBesideAResizedWindowOnlyWhereItStoodBesideItOrWouldBeCovered) {
+    ScreenConfiguration screens;
+    screens.virtualScreen = {0, 0, 1000, 800};
+    setScreenConfiguration(screens);
+    struct Case {
+        const char* what;
+        Rect before;
+        Point from;
+        Rect after;
+        Point expected;
+    };
+    const Rect opened{100, 50, 400, 350}, screen{0, 0, 1000, 800};
+    const Case cases[] = {
+        {"against the right edge: follows it", opened, {400, 120}, {100, 50, 600, 500}, {600, 120}},
+        {"against it, shrinking: follows it back", opened, {400, 120}, {100, 50, 300, 350}, {300, 120}},
+        {"against it: kept on the screen", opened, {400, 120}, screen, {800, 120}},
+        {"pulled back at the screen's edge: follows the window back", screen, {800, 120}, opened, {400, 120}},
+        {"elsewhere, not covered: stays", opened, {700, 500}, {100, 50, 600, 450}, {700, 500}},
+        {"elsewhere, now covered: beside", opened, {500, 100}, {100, 50, 650, 350}, {650, 100}},
+        {"over the window already: stays", opened, {150, 100}, {100, 50, 650, 350}, {150, 100}},
+        {"at the edge's x but below the window: stays", opened, {400, 400}, {100, 50, 600, 350}, {400, 400}},
+    };
+    WindowHandle main = box(nullptr, 300, 300, kStyleCaption);
+    WindowHandle stack = box(main, 200, 100, kStyleCaption | kStyleToolWindow);
+    for (const Case& c : cases) {
+        setWindowPosition(stack, c.from.x, c.from.y);
+        keepCompanionBeside(c.before, c.after, stack);
+        EXPECT_EQ(getWindowRect(stack).left, c.expected.x) << c.what;
+        EXPECT_EQ(getWindowRect(stack).top, c.expected.y) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kivo::ui::testing

@@ -859,6 +859,9 @@ void GtkWindowView::windowChanged(WindowHandle window, Change change) {
             gtk_window_present(GTK_WINDOW(w->outer));
         }
         break;
+    case Change::raised:
+        if (GTK_IS_WINDOW(w->outer) && gtk_widget_get_realized(w->outer)) gdk_window_raise(gtk_widget_get_window(w->outer));
+        break;
     case Change::focus:
         if (GtkWidget* focus = w->inner ? w->inner : w->outer; !gtk_widget_has_focus(focus)) {
             Mirroring scope;

@@ -32,4 +32,11 @@ KIVO_UI_API Point placeCompanionBeside(WindowHandle window, Point position, Wind
 // top of anchor.
 KIVO_UI_API void placeRightOf(WindowHandle window, WindowHandle anchor);
 
+// After a window's rectangle (in screen coordinates) went from before to
+// after: a companion that stood beside its right edge, or that it now covers
+// and did not before, moves beside the new right edge at its own height.
+// Beside is against the edge, or pulled back from it over the window as far
+// as needed to stay on the screen; the companion is raised over the window.
+KIVO_UI_API void keepCompanionBeside(Rect before, Rect after, WindowHandle companion);
+
 }  // namespace kivo::ui

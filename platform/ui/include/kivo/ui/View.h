@@ -19,6 +19,7 @@ enum class Change {
     visible,
     menu,        // the menu bar or an item's text
     active,      // the top-level window was made the active one
+    raised,      // the top-level window was put over the others, not made active
     focus,       // the control took its top-level window's focus
 };
 

@@ -173,6 +173,10 @@ KIVO_UI_API void* windowData(WindowHandle window);
 KIVO_UI_API WindowHandle setActiveWindow(WindowHandle window);
 KIVO_UI_API WindowHandle activeWindow();
 
+// Puts a top-level window over the others on the screen without making it
+// the active one.
+KIVO_UI_API void raiseWindow(WindowHandle window);
+
 // The keyboard focus. Each top-level window remembers its focused control
 // (a dialog from a template starts with its first control that takes the
 // focus); getFocus answers the active window's. setFocus makes the

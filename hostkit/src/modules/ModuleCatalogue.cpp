@@ -37,6 +37,12 @@ std::string loadProblem(const std::string& path, std::string why) {
     return why;
 }
 
+const EffectDescription* describedIn(const resources::EffectDescriptions& descriptions, const std::string& name) {
+    for (const EffectDescription* described : descriptions.sound)
+        if (described->name && described->name == name) return described;
+    return nullptr;
+}
+
 }  // namespace
 
 ModuleCatalogue::ModuleCatalogue(const std::string& pluginPath)
@@ -66,7 +72,7 @@ ModuleCatalogue::ModuleCatalogue(const std::string& pluginPath)
             if (const std::string* damage = descriptions.damage(entry.name))
                 problems_.push_back(file + ": a damaged description: " + *damage);
             else
-                effects_.push_back({entry.name, file, entry.factory, library});
+                effects_.push_back({entry.name, file, entry.factory, library, describedIn(descriptions, entry.name)});
         }
     }
 }
@@ -77,12 +83,7 @@ ModuleCatalogue::~ModuleCatalogue() {
 
 const EffectDescription* ModuleCatalogue::description(const std::string& name) const {
     const CatalogueEffect* effect = find(name);
-    if (!effect) return nullptr;
-    for (const CatalogueModule& module : modules_)
-        if (module.library == effect->library)
-            for (const EffectDescription* described : resources::effectDescriptions(module.library).sound)
-                if (described->name && described->name == name) return described;
-    return nullptr;
+    return effect ? effect->description : nullptr;
 }
 
 const CatalogueEffect* ModuleCatalogue::find(const std::string& name) const {

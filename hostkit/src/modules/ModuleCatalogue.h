@@ -20,6 +20,7 @@ struct CatalogueEffect {
     std::string module;  // the module's file name
     EffectFactory factory = nullptr;
     system::LibraryHandle library = nullptr;
+    const EffectDescription* description = nullptr;  // null where the module describes it not
 };
 
 struct CatalogueModule {

@@ -100,8 +100,8 @@ void fillRecord(FilterRecord& r, const Document& document, const RunRequest& req
     r.planes = static_cast<int16_t>(document.planes);
     r.filterRect = request.filterRect;
     r.imageMode = document.imageMode;
-    r.maxSpace = availableSpace();
-    r.maxSpace64 = availableSpace64();
+    r.maxSpace64 = availableSpace64();  // one reading for both figures
+    r.maxSpace = clampedSpace(r.maxSpace64);
     r.bufferSpace = 0;
     r.inputRate = KIVO_FIXED_ONE;
     r.maskRate = KIVO_FIXED_ONE;

@@ -257,8 +257,10 @@ int64_t availableSpace64() {
     return static_cast<int64_t>(std::min<uint64_t>(available, std::numeric_limits<int64_t>::max()));
 }
 
-int32_t availableSpace() {
-    return static_cast<int32_t>(std::min<int64_t>(availableSpace64(), std::numeric_limits<int32_t>::max()));
+int32_t clampedSpace(int64_t space) {
+    return static_cast<int32_t>(std::min<int64_t>(space, std::numeric_limits<int32_t>::max()));
 }
+
+int32_t availableSpace() { return clampedSpace(availableSpace64()); }
 
 }  // namespace kivo::hostkit

@@ -37,8 +37,9 @@ BufferCount bufferCount();
 void freeLeakedBuffers();
 
 // The memory the host offers: available physical memory, as the 64-bit
-// figure and clamped to int32.
+// figure and clamped to int32 (the older field's).
 int64_t availableSpace64();
 int32_t availableSpace();
+int32_t clampedSpace(int64_t space);
 
 }  // namespace kivo::hostkit

@@ -54,10 +54,10 @@ bool mouseOnList(Window* list, Point listPoint, MouseAction action) {
     return deliverMouse(top, screenToClient(top, clientToScreen(list, listPoint)), action);
 }
 
-bool mouseAt(WindowHandle handle, Point point, MouseAction action) {
+bool mouseAt(WindowHandle handle, Point point, MouseAction action, int16_t wheelTurn = 0) {
     Window* window = live(handle);
     if (!window || window->kind == WindowKind::desktop || !isWindowVisible(window)) return false;
-    return deliverMouse(window, point, action);
+    return deliverMouse(window, point, action, wheelTurn);
 }
 
 void sendCancel(Window* dialog) {
@@ -307,10 +307,8 @@ bool mouseDoubleClick(WindowHandle window, Point point) { return mouseAt(window,
 bool mouseRightPress(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::rightPress); }
 bool mouseRightRelease(WindowHandle window, Point point) { return mouseAt(window, point, MouseAction::rightRelease); }
 
-bool mouseWheel(WindowHandle handle, Point point, int16_t turn) {
-    Window* window = live(handle);
-    if (!window || window->kind == WindowKind::desktop || !isWindowVisible(window)) return false;
-    return deliverMouse(window, point, MouseAction::wheel, turn);
+bool mouseWheel(WindowHandle window, Point point, int16_t turn) {
+    return mouseAt(window, point, MouseAction::wheel, turn);
 }
 
 namespace {

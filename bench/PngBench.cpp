@@ -5,6 +5,11 @@
 // the files of both writers: seconds, and whether the pixels agree.
 //
 //   png_bench [PHOTO] [--runs N] [--levels 1,6]
+//   png_bench --read FILE.png [FILE.png ...] [--runs N]
+//
+// --read times only the two readers on files as they are (other programs'
+// files: interlaced, 16-bit, palette, every filter type), from memory and
+// through the host's whole file read.
 //
 // PHOTO defaults to the bundled sample resized to 4000 x 3000 (bilinear);
 // `bench/tone_peer.py mosaic` makes a 12-megapixel photo of real detail.
@@ -128,27 +133,76 @@ Document readOurs(std::vector<uint8_t>& file) {
     return document;
 }
 
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bytes.clear();
+    uint8_t buffer[1 << 16];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return true;
+}
+
+int timeReads(const std::vector<std::string>& paths, int runs) {
+    std::printf("%-36s %-12s %-22s %-22s %-22s %s\n", "file", "Mpixel", "libpng (cpu)", "ours (cpu)", "ours from disk",
+                "same pixels");
+    for (const std::string& path : paths) {
+        std::vector<uint8_t> file;
+        if (!readFile(path, file)) {
+            std::fprintf(stderr, "png_bench: cannot read %s\n", path.c_str());
+            return 1;
+        }
+        Document ours;
+        try {
+            ours = readOurs(file);
+        } catch (const kivo::filterhost::ImageError& error) {
+            std::printf("%-36s refused: %s\n", path.c_str(), error.what());
+            continue;
+        }
+        std::vector<uint8_t> theirs;
+        Timing libpng = bestRead(runs, [&] { theirs = kivo::filterhost::test::decodeWithLibpng(file, ours.planes); });
+        Timing host = bestRead(runs, [&] { ours = readOurs(file); });
+        kivo::filterhost::ReadOptions options;
+        options.keepGrey = true;
+        Timing disk = bestRead(runs, [&] { ours = kivo::filterhost::readImageFile(path, options); });
+        const size_t slash = path.rfind('/');
+        std::printf("%-36s %-12.1f %6.3f s (%6.3f s)    %6.3f s (%6.3f s)    %6.3f s (%6.3f s)    %s\n",
+                    path.substr(slash == std::string::npos ? 0 : slash + 1).c_str(),
+                    ours.width * double(ours.height) / 1e6, libpng.seconds, libpng.processor, host.seconds,
+                    host.processor, disk.seconds, disk.processor, theirs == ours.pixels ? "yes" : "NO");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string photoPath;
     int runs = 3;
     std::vector<int> levels = {1, 6};
+    std::vector<std::string> reads;
+    bool readOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--runs" && i + 1 < argc) {
+        if (argument == "--read") {
+            readOnly = true;
+        } else if (readOnly && argument.rfind("--", 0) != 0) {
+            reads.push_back(argument);
+        } else if (argument == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (argument == "--levels" && i + 1 < argc) {
             levels.clear();
             std::istringstream list(argv[++i]);
             for (std::string level; std::getline(list, level, ',');) levels.push_back(std::atoi(level.c_str()));
         } else if (argument.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: png_bench [PHOTO] [--runs N] [--levels 1,6]\n");
+            std::fprintf(stderr, "usage: png_bench [PHOTO] [--runs N] [--levels 1,6]\n"
+                                 "       png_bench --read FILE.png [FILE.png ...] [--runs N]\n");
             return 2;
         } else {
             photoPath = argument;
         }
     }
+    if (readOnly) return timeReads(reads, runs);
     Document photo;
     std::string origin;
     try {

@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -14,7 +15,9 @@
 namespace kivo::filterhost::test {
 using namespace kivo::hostkit;
 
-inline std::vector<uint8_t> encodeWithLibpng(const hostkit::Document& document, int level) {
+// filters: the PNG_FILTER_ flags libpng may choose among, where not its default.
+inline std::vector<uint8_t> encodeWithLibpng(const hostkit::Document& document, int level,
+                                             std::optional<int> filters = std::nullopt) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) throw std::runtime_error("libpng: out of memory");
@@ -31,6 +34,7 @@ inline std::vector<uint8_t> encodeWithLibpng(const hostkit::Document& document, 
     png_set_IHDR(png, info, static_cast<png_uint_32>(document.width), static_cast<png_uint_32>(document.height), 8,
                  colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, level);
+    if (filters) png_set_filter(png, PNG_FILTER_TYPE_BASE, *filters);
     png_write_info(png, info);
     for (int32_t r = 0; r < document.height; ++r) png_write_row(png, document.row(r));
     png_write_end(png, nullptr);

@@ -3,6 +3,7 @@
 // same level. The decoder of such files: libpng's pixels for every file it
 // takes, and every file the writer makes taken.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +113,106 @@ TEST(PngDecoder, TakesOnlyWhatItDecodesAsLibpngDoes) {
     }
     EXPECT_GT(taken, 3);
     EXPECT_GT(left, 10);
+}
+
+// Files of libpng's writer held to one filter type, or choosing among all,
+// for every layout and for widths that end a row on any byte: the
+// decoder's rows where each row needs the row above, and where runs of rows
+// start from rows that need none.
+TEST(PngDecoder, EveryFilterTypeAndLayoutAsLibpngDecodesIt) {
+    const std::pair<const char*, int> filters[] = {{"None", PNG_FILTER_NONE},   {"Sub", PNG_FILTER_SUB},
+                                                   {"Up", PNG_FILTER_UP},       {"Average", PNG_FILTER_AVG},
+                                                   {"Paeth", PNG_FILTER_PAETH}, {"all", PNG_ALL_FILTERS}};
+    for (int32_t planes = 1; planes <= 4; ++planes)
+        for (int32_t width : {1, 2, 17, 333})
+            for (const auto& [name, filter] : filters) {
+                SCOPED_TRACE(std::string(name) + ", " + std::to_string(planes) + " planes, width " +
+                             std::to_string(width));
+                const Document document = photoLike(width, 61, planes, planes % 2 == 0);
+                const std::vector<uint8_t> file = encodeWithLibpng(document, 6, filter);
+                std::optional<Document> ours = decodeSimplePng(pngChunks(file));
+                ASSERT_TRUE(ours.has_value());
+                EXPECT_EQ(ours->pixels, decodeWithLibpng(file, planes));
+                EXPECT_EQ(ours->pixels, document.pixels);
+            }
+}
+
+// A PNG file of unfiltered rows whose image data is one zlib stream of this
+// level cut after the row counts in `strips`, each cut made with `flush` and
+// each strip an IDAT chunk of its own; `adlerDelta` spoils the checksum.
+std::vector<uint8_t> pngOfStrips(const Document& document, const std::vector<int32_t>& strips, int flush,
+                                 uint32_t adlerDelta = 0) {
+    auto bigEndian = [](std::vector<uint8_t>& out, uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        bigEndian(file, static_cast<uint32_t>(data.size()));
+        const size_t start = file.size();
+        file.insert(file.end(), type, type + 4);
+        file.insert(file.end(), data.begin(), data.end());
+        bigEndian(file, static_cast<uint32_t>(crc32_z(0, file.data() + start, file.size() - start)));
+    };
+    std::vector<uint8_t> header;
+    bigEndian(header, static_cast<uint32_t>(document.width));
+    bigEndian(header, static_cast<uint32_t>(document.height));
+    const uint8_t colourTypes[] = {0, 4, 2, 6};
+    header.insert(header.end(), {8, colourTypes[document.planes - 1], 0, 0, 0});
+    chunk("IHDR", header);
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 6), Z_OK);
+    int32_t row = 0;
+    for (size_t s = 0; s < strips.size(); ++s) {
+        std::vector<uint8_t> filtered;
+        for (int32_t r = row; r < row + strips[s]; ++r) {
+            filtered.push_back(0);
+            filtered.insert(filtered.end(), document.row(r), document.row(r) + document.rowBytes());
+        }
+        row += strips[s];
+        const bool last = s + 1 == strips.size();
+        std::vector<uint8_t> out(deflateBound(&z, filtered.size()) + 64);
+        z.next_in = filtered.data();
+        z.avail_in = static_cast<uInt>(filtered.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        EXPECT_EQ(deflate(&z, last ? Z_FINISH : flush), last ? Z_STREAM_END : Z_OK);
+        out.resize(out.size() - z.avail_out);
+        if (last) out.back() = static_cast<uint8_t>(out.back() + adlerDelta);
+        chunk("IDAT", out);
+    }
+    deflateEnd(&z);
+    chunk("IEND", {});
+    return file;
+}
+
+// Image data cut into IDAT chunks at flushes, as the host's writer cuts it,
+// whether or not its strips stand alone and are of one size: the pixels
+// libpng decodes, and a spoilt checksum refused.
+TEST(PngDecoder, StripsAloneOrNotAsLibpngDecodesThem) {
+    // Rows that repeat, so that deflate reaches back across every cut.
+    Document document = photoLike(50, 40, 3, false);
+    for (int32_t r = 4; r < document.height; ++r)
+        std::copy_n(document.row(r % 4), document.rowBytes(), document.row(r));
+    const struct {
+        const char* name;
+        std::vector<int32_t> strips;
+        int flush;
+    } cases[] = {
+        {"alone, of one size", {8, 8, 8, 8, 8}, Z_FULL_FLUSH},
+        {"alone, the last shorter", {12, 12, 12, 4}, Z_FULL_FLUSH},
+        {"alone, of several sizes", {8, 16, 8, 8}, Z_FULL_FLUSH},
+        {"alone, the last longer", {8, 8, 24}, Z_FULL_FLUSH},
+        {"reaching back", {8, 8, 8, 8, 8}, Z_SYNC_FLUSH},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = pngOfStrips(document, c.strips, c.flush);
+        ASSERT_EQ(decodeWithLibpng(file, 3), document.pixels);
+        std::optional<Document> ours = decodeSimplePng(pngChunks(file));
+        ASSERT_TRUE(ours.has_value());
+        EXPECT_EQ(ours->pixels, document.pixels);
+        EXPECT_FALSE(decodeSimplePng(pngChunks(pngOfStrips(document, c.strips, c.flush, 1))).has_value());
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // PNG files of the kind the host's writer makes decoded without libpng: 8-bit
 // grey, grey and alpha, RGB or RGBA, not interlaced, without a transparency
-// chunk, every chunk's checksum sound. The image data is inflated in one piece
-// by libdeflate and unfiltered in place, several times faster than libpng's
-// row by row through zlib, with the same pixels. Any other file, and any
-// damage, is left to libpng, which says what is wrong.
+// chunk, every chunk's checksum sound, with the same pixels as libpng's.
+// The image data of the host's own files, strips that stand alone, is
+// inflated and unfiltered on several cores; any other stream is inflated in
+// one piece by libdeflate, and its rows unfiltered in place on several cores
+// from each row that needs no row above. Any other file, and any damage, is
+// left to libpng, which says what is wrong.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 // libpng reports errors by longjmp: the functions that set a jump hold no
 // object with a destructor, and the structures live in a guard outside them.
 #include <png.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -290,10 +291,15 @@ void writeChunk(std::FILE* file, const char* type, const std::vector<uint8_t>& d
     }
 }
 
-// The whole file: the image data is inflated in one piece where it can be.
+// The whole file: the image data is inflated from memory. A file of known
+// size is taken in one read (a byte more, to meet its end); a stream grows.
 std::vector<uint8_t> wholeFile(std::FILE* file) {
     std::vector<uint8_t> bytes;
-    for (size_t chunk = size_t{1} << 20;; chunk = std::min(chunk * 2, size_t{1} << 28)) {
+    struct stat info {};
+    const int descriptor = fileno(file);
+    const bool sized = descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    for (size_t chunk = sized ? static_cast<size_t>(info.st_size) + 1 : size_t{1} << 20;;
+         chunk = std::min(chunk * 2, size_t{1} << 28)) {
         const size_t before = bytes.size();
         bytes.resize(before + chunk);
         const size_t got = std::fread(bytes.data() + before, 1, chunk, file);

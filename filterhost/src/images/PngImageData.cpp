@@ -21,7 +21,6 @@ using hostkit::Document;
 namespace {
 
 constexpr size_t kStripBytes = size_t{1} << 20;  // filtered bytes a strip holds (at least one row)
-constexpr size_t kWindow = 32768;                // deflate's window, the dictionary a strip starts with
 constexpr int kStripsPerWorker = 2;              // strips held at once: a group of this many a worker
 
 enum Filter : uint8_t { kNone, kSub, kUp, kAverage, kPaeth, kFilterCount };
@@ -64,8 +63,9 @@ struct Rows {
 };
 
 // Row r as libpng filters it: the filter byte, then the filtered bytes.
-// scratch holds one candidate row per filter.
-void filterRow(const Rows& rows, int32_t r, uint8_t* out, std::vector<uint8_t>& scratch) {
+// scratch holds one candidate row per filter. The first row of a strip
+// chooses among the filters that do not read the row above.
+void filterRow(const Rows& rows, int32_t r, bool startsStrip, uint8_t* out, std::vector<uint8_t>& scratch) {
     const size_t n = rows.rowBytes, bpp = rows.pixelBytes;
     const uint8_t* row = rows.document.row(r);
     const uint8_t* above = rows.above(r);
@@ -86,7 +86,7 @@ void filterRow(const Rows& rows, int32_t r, uint8_t* out, std::vector<uint8_t>& 
     filterPaeth(candidate[kPaeth], row, above, n, bpp);
     int best = kNone;
     size_t bestSum = absoluteSum(candidate[kNone], n);
-    for (int f = kSub; f < kFilterCount; ++f)
+    for (int f = kSub; f < (startsStrip ? kUp : kFilterCount); ++f)
         if (size_t sum = absoluteSum(candidate[f], n); sum < bestSum) best = f, bestSum = sum;
     out[0] = static_cast<uint8_t>(best);
     std::memcpy(out + 1, candidate[best], n);
@@ -110,32 +110,23 @@ struct Deflater {
     Deflater& operator=(const Deflater&) = delete;
 };
 
-// Rows [first, last): filtered with the rows that give its dictionary, and
-// deflated, ending on a byte boundary, or with the final block when last is
-// the last row.
+// Rows [first, last): filtered and deflated, ending on a byte boundary, or
+// with the final block when last is the last row.
 Strip makeStrip(const Rows& rows, int level, int32_t first, int32_t last) {
     const size_t filteredRow = rows.filteredBytes();
-    const auto dictionaryRows = static_cast<int32_t>(
-        std::min<size_t>(static_cast<size_t>(first), (kWindow + filteredRow - 1) / filteredRow));
-    std::vector<uint8_t> filtered(static_cast<size_t>(last - first + dictionaryRows) * filteredRow);
+    std::vector<uint8_t> filtered(static_cast<size_t>(last - first) * filteredRow);
     std::vector<uint8_t> scratch;
-    for (int32_t r = first - dictionaryRows; r < last; ++r)
-        filterRow(rows, r, filtered.data() + static_cast<size_t>(r - first + dictionaryRows) * filteredRow, scratch);
-    const size_t dictionaryBytes = static_cast<size_t>(dictionaryRows) * filteredRow;
-    const uint8_t* data = filtered.data() + dictionaryBytes;
+    for (int32_t r = first; r < last; ++r)
+        filterRow(rows, r, r == first, filtered.data() + static_cast<size_t>(r - first) * filteredRow, scratch);
 
     Strip strip;
-    strip.filteredBytes = filtered.size() - dictionaryBytes;
-    strip.adler = adler32_z(adler32_z(0, nullptr, 0), data, strip.filteredBytes);
+    strip.filteredBytes = filtered.size();
+    strip.adler = adler32_z(adler32_z(0, nullptr, 0), filtered.data(), strip.filteredBytes);
     Deflater deflater(level);
     z_stream& z = deflater.stream;
-    if (dictionaryBytes > 0) {
-        size_t used = std::min(dictionaryBytes, kWindow);
-        deflateSetDictionary(&z, data - used, static_cast<uInt>(used));
-    }
     const int flush = last == rows.document.height ? Z_FINISH : Z_SYNC_FLUSH;
     strip.deflated.resize(deflateBound(&z, static_cast<uLong>(strip.filteredBytes)) + 16);
-    z.next_in = const_cast<uint8_t*>(data);
+    z.next_in = filtered.data();
     z.avail_in = static_cast<uInt>(strip.filteredBytes);
     for (;;) {
         z.next_out = strip.deflated.data() + z.total_out;

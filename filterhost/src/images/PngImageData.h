@@ -3,10 +3,14 @@
 // Every row is filtered as libpng filters it (each of the five filters tried,
 // the one of smallest sum of absolute values kept, the first on a tie), and
 // the filtered rows are deflated in strips of about a mebibyte, each strip by
-// one worker with the 32 KiB before it as its dictionary and a flush to a byte
-// boundary at its end. The strips laid end to end are one zlib stream, so
-// any reader takes the file as it takes libpng's, no larger, and the bytes
-// are the same whatever the number of workers.
+// one worker with a flush to a byte boundary at its end, one IDAT chunk a
+// strip. The strips laid end to end are one zlib stream, so any reader takes
+// the file as it takes libpng's, and the bytes are the same whatever the
+// number of workers.
+//
+// Each strip stands alone, so that the host's reader decodes the strips on
+// several cores: its deflate starts without a dictionary, and its first row
+// is filtered without the row above (None or Sub, whichever is smaller).
 #pragma once
 
 #include <cstdint>

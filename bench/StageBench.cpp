@@ -96,9 +96,11 @@ int main(int argc, char** argv) {
         FilterLibrary library((folder / "plugin" / "KivoStack.8bf").string());
         FilterSession session(library.entry(), kHostWindow);
         Document document = photo;
+        RunRequest request;
+        request.filterRect = wholeImage(document);
         for (int k = 0; k < runs && exitStatus == 0; ++k) {
             RunOutcome outcome;
-            stage.push_back(secondsOf([&] { outcome = session.run(document, RunRequest{wholeImage(document)}); }));
+            stage.push_back(secondsOf([&] { outcome = session.run(document, request); }));
             if (!outcome.succeeded() || document.pixels != photo.pixels) {
                 std::fprintf(stderr, "stage_bench: run %d: the filter answered %d (%s), or changed the image\n", k,
                              outcome.result, outcome.stage.c_str());

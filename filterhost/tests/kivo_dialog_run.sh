@@ -13,12 +13,12 @@ set -euo pipefail
 filterhost=$1 install=$2 photo=$3 work=$4 screenshots=$5
 for tool in xdotool xwd; do command -v "$tool" >/dev/null || { echo "$tool not found"; exit 77; }; done
 rm -rf "$work" && mkdir -p "$work" "$screenshots"
-cp -r "$install" "$work/plugin"
+scripts=$(dirname "$0")/../../scripts
+"$scripts/copy-install.sh" "$install" "$work/plugin"
 # A data file of another host window: nothing to restore, and no box about a missing file.
 printf '1:0:1:0:Custom:' >"$work/plugin/Data/KivoStack.dat"
 plugin=$work/plugin/KivoStack.8bf
 
-scripts=$(dirname "$0")/../../scripts
 . "$(dirname "$0")/../../hostkit/tests/dialog_steps.sh"
 
 "$filterhost" run --plugin "$plugin" --dialog "$photo" "$work/dialog.png" "$photo" "$work/repeated.png" \

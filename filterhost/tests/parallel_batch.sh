@@ -9,7 +9,7 @@ set -euo pipefail
 filterhost=$1 install=$2 stack=$3 work=$4
 command -v parallel >/dev/null || { echo "GNU parallel not found"; exit 77; }
 rm -rf "$work" && mkdir -p "$work/in" "$work/single" "$work/parallel"
-cp -r "$install" "$work/plugin"
+"$(dirname "$0")/../../scripts/copy-install.sh" "$install" "$work/plugin"
 printf '1:0:1:0:Custom:' >"$work/plugin/Data/KivoStack.dat"
 plugin=$work/plugin/KivoStack.8bf
 

@@ -12,7 +12,7 @@ set -euo pipefail
 filterhost=$1 install=$2 work=$3 screenshots=$4
 for tool in xdotool xwd; do command -v "$tool" >/dev/null || { echo "$tool not found"; exit 77; }; done
 rm -rf "$work" && mkdir -p "$work" "$screenshots"
-cp -r "$install" "$work/plugin"
+"$(dirname "$0")/../../scripts/copy-install.sh" "$install" "$work/plugin"
 plugin=$work/plugin/KivoStack.8bf
 photo=$work/a-photograph-whose-file-name-is-far-too-long-for-any-caption-12mp.png
 python3 - "$photo" <<'PY'

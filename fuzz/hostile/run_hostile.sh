@@ -24,8 +24,7 @@ filterhost=$1 plugin_folder=$2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$plugin_folder" "$work/plugin"
-rm -f "$work/plugin/Data/KivoStack.dat"
+"$here/../../scripts/copy-install.sh" "$plugin_folder" "$work/plugin"
 
 if grep -qa __asan_init "$filterhost"; then
   export ASAN_OPTIONS=max_allocation_size_mb=1100:hard_rss_limit_mb=3072:detect_leaks=1

@@ -38,8 +38,7 @@ fail() {
 while IFS=$'\t' read -r module expected pattern kept what; do
   [[ -z $module || $module == \#* ]] && continue
   plugin=$work/plugin-$module
-  cp -r "$plugin_folder" "$plugin"
-  rm -f "$plugin/Data/KivoStack.dat"
+  "$here/../../../scripts/copy-install.sh" "$plugin_folder" "$plugin"
   cp "$work/damaged/$module" "$plugin/KivoPlgs/"
   log=$work/$module.log
 

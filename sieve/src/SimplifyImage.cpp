@@ -31,6 +31,7 @@ int16_t sievePlane(SieveBuffers& buffers, const PixelMap& source, const PixelMap
     const bool prePass = s.smallArea >= 1;
     if (prePass) removeSinglePixelExtrema(working, s.smallKind, zones.columns, zones.rows);
     buildZones(zones, working);
+    buffers.neighbours.lists.clear();
     if (int16_t error = classifyZones(zones, buffers.minima, buffers.maxima, prePass && s.smallKind == kKindBoth))
         return error;
     const uint8_t mode = effectiveMode(s.mode);

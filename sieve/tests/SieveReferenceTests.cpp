@@ -129,6 +129,20 @@ TEST(SieveReference, EqualNeighboursLeftAtTheLimitJoinLater) {
     EXPECT_EQ(sieve::mergeZone(zones, zones.findRoot(line), neighbours), 800 + 900 + 350 * 8);
 }
 
+// A slope with noise, like a photograph's texture: large extrema grow through
+// many merges, each reading the neighbours its earlier merges gathered, in
+// the order its boundary meets them.
+TEST(SieveReference, NoisySlopeWithLargeAreas) {
+    const int32_t columns = 160, rows = 120;
+    std::mt19937 random(23);
+    Plane plane(columns * rows);
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c)
+            plane[r * columns + c] = static_cast<uint8_t>(80 + (r + c) / 4 + static_cast<int>(random() % 7) - 3);
+    for (int32_t area : {30, 2000, columns * rows / 2})
+        for (uint8_t kind : {'o', 'c', 'm'}) expectSame(plane, columns, rows, SieveCase{'l', kind, 'm', area, 0});
+}
+
 // Dots on a grid: the background has tens of thousands of distinct neighbours
 // (beyond 10000-entry buckets) and each dot is a one-pixel extremum.
 TEST(SieveReference, ZoneWithVeryManyNeighbours) {

@@ -10,6 +10,7 @@ int16_t sieveLevels(sieve::SieveBuffers& buffers, const PixelMap& source, int16_
     extractPlane(source, working, plane);
     sieve::removeSinglePixelExtrema(working, sieve::kKindBoth, bands.columns, bands.rows);
     sieve::buildZones(bands, working);
+    buffers.neighbours.lists.clear();
     if (int16_t error = sieve::classifyZones(bands, buffers.minima, buffers.maxima, false)) return error;
     for (int level = 0; level < kLevels; ++level) {
         if (int16_t error = sieve::runAreaLoop(bands, buffers.minima, buffers.maxima, buffers.neighbours,

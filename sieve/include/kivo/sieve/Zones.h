@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "kivo/framework/ImageHelpers.h"
@@ -20,6 +22,9 @@ enum EdgeBit : uint8_t { kEdgeLeft = 1, kEdgeRight = 2, kEdgeUp = 4, kEdgeDown =
 inline constexpr uint8_t kEdgeBits = 0x0F;
 // Bit 6 of a root's edges: the zone may touch a zone of its own value.
 inline constexpr uint8_t kMayTouchEqual = 0x40;
+// Bit 5 of a root's edges: the zone's neighbours are kept in a neighbour list
+// (NeighbourLists), and its next names the list's last chunk.
+inline constexpr uint8_t kHasList = 0x20;
 inline constexpr int kDirections = 4;
 
 // The zone data of one plane: one node of 12 bytes per pixel, indexed by
@@ -40,11 +45,13 @@ inline constexpr int kDirections = 4;
 //           list is kept as a ring so that two lists join in constant time:
 //           the root holds the ring's last pixel (−1 when the root is alone),
 //           each other pixel the next one, and the last pixel the first one
-//           after the root.
+//           after the root. A zone with a neighbour list (kHasList) leaves
+//           its boundary list behind: its root holds the list's last chunk.
 //   value   the grey level; meaningful at a zone's root.
 //   edges   low four bits the EdgeBit directions to another zone; while a
 //           merge runs, bit 7 of a root marks its zone as a member of the
-//           neighbour set. Bit 6 of a root (kMayTouchEqual) marks a zone that
+//           neighbour set, bit 5 (kHasList) a zone with a neighbour list.
+//           Bit 6 of a root (kMayTouchEqual) marks a zone that
 //           may have a neighbour of its own value. Zone building makes zones
 //           maximal, and a merge joins every neighbour of the value it moves
 //           to, so neighbouring zones differ in value except where a merge
@@ -155,11 +162,80 @@ private:
     int16_t grow();
 };
 
+// The neighbours of the zones that have outgrown their boundary lists: one
+// list per zone of references to pixels of its neighbouring zones, in the
+// order its boundary meets them, kept through merges as the boundary lists
+// are (the union's list is the root's followed by the other's). A merge scan
+// reads the references one after another and loads their roots ahead, where
+// a boundary walk waits on each pixel in turn. The references sit in chunks
+// of one cache line, joined in a ring like the boundary list: the root holds
+// the last chunk, whose next is the first. The chunks come from one array that
+// grows and is kept from plane to plane; a scan gives back the chunks it
+// empties, which later lists reuse.
+class NeighbourLists {
+public:
+    static constexpr int kReferences = 14;
+    struct Chunk {
+        int32_t next;
+        int32_t count;
+        int32_t references[kReferences];
+    };
+
+    void clear() {
+        chunks_.clear();
+        free_ = -1;
+    }
+    Chunk& operator[](int32_t chunk) { return chunks_[static_cast<size_t>(chunk)]; }
+    // An empty list: one chunk in a ring of its own.
+    int32_t create() {
+        int32_t chunk = free_;
+        if (chunk >= 0) {
+            free_ = (*this)[chunk].next;
+        } else {
+            if (chunks_.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+            chunk = static_cast<int32_t>(chunks_.size());
+            chunks_.emplace_back();
+        }
+        (*this)[chunk].next = chunk;
+        (*this)[chunk].count = 0;
+        return chunk;
+    }
+    // Appends a reference to the list whose last chunk is tail; answers the
+    // last chunk.
+    int32_t append(int32_t tail, int32_t reference) {
+        if ((*this)[tail].count == kReferences) {
+            const int32_t chunk = create();
+            (*this)[chunk].next = (*this)[tail].next;
+            (*this)[tail].next = chunk;
+            tail = chunk;
+        }
+        Chunk& last = (*this)[tail];
+        last.references[last.count++] = reference;
+        return tail;
+    }
+    // Joins list b after list a (given by their last chunks); answers the
+    // last chunk of the whole.
+    int32_t join(int32_t aTail, int32_t bTail) {
+        std::swap((*this)[aTail].next, (*this)[bTail].next);
+        return bTail;
+    }
+    // Gives back the chunks first … last, a chain.
+    void release(int32_t first, int32_t last) {
+        (*this)[last].next = free_;
+        free_ = first;
+    }
+
+private:
+    std::vector<Chunk> chunks_;
+    int32_t free_ = -1;
+};
+
 // The set of zones already met during one merge. A member's root carries the
-// mark bit, so membership is one read; the roots marked are remembered so
-// that the reset clears exactly them. Its storage grows with the largest set
-// met and is reused, so merges do not allocate (std::bad_alloc reaches the
-// driver, which answers −108).
+// mark bit, so membership is one read; the roots marked are remembered, in
+// the order met, so that the reset clears exactly them. Its storage grows with
+// the largest set met and is reused, so merges do not allocate (std::bad_alloc
+// reaches the driver, which answers −108). It carries the plane's neighbour
+// lists, which the merges keep.
 class NeighbourSet {
 public:
     static constexpr uint8_t kMark = 0x80;
@@ -173,6 +249,9 @@ public:
         for (int32_t root : marked_) nodes[root].edges &= static_cast<uint8_t>(~kMark);
         marked_.clear();
     }
+    const std::vector<int32_t>& met() const { return marked_; }
+
+    NeighbourLists lists;  // emptied when a plane's zones are built
 
 private:
     std::vector<int32_t> marked_;

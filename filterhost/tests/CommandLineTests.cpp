@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "ImageFixtures.h"
@@ -373,6 +374,30 @@ TEST_F(CommandLineTest, MessageBoxesAreShownAndAnsweredFromTheList) {
     EXPECT_NE(result.err.find("[Test Filter] Proceed?"), std::string::npos);
     EXPECT_NE(result.err.find("[Test Filter] Done."), std::string::npos);
     EXPECT_NE(log().find("answers=6,1"), std::string::npos);
+}
+
+// Several outputs are written while later pairs run, yet a box of a pair's
+// run comes where it did with one write at a time: after what the pairs
+// before the one before it said.
+TEST_F(CommandLineTest, TheBoxesOfEachRunComeInTheirPlaceAmongTheWrittenPairs) {
+    std::vector<std::string> arguments = {"--timings"};
+    for (int k = 0; k < 4; ++k) {
+        arguments.push_back(writeInput("in" + std::to_string(k) + ".png", rgb_));
+        arguments.push_back(out("out" + std::to_string(k) + ".png"));
+    }
+    ProcessResult result = runPlugin(arguments, "message");
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> said;
+    std::istringstream lines(result.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("[Test Filter] Proceed?") != std::string::npos) said.push_back("box");
+        for (int k = 0; k < 4; ++k)
+            if (line.find(in("in" + std::to_string(k) + ".png") + ": read ") != std::string::npos)
+                said.push_back("written " + std::to_string(k));
+    }
+    const std::vector<std::string> expected = {"box", "box", "written 0", "box", "written 1", "box", "written 2",
+                                               "written 3"};
+    EXPECT_EQ(said, expected) << result.err;
 }
 
 TEST_F(CommandLineTest, ListsTheFiltersOfAFolder) {

@@ -15,6 +15,8 @@
 #include "desktop/Interactive.h"
 #include "document/Document.h"
 #include "images/ImageFile.h"
+#include "kivo/system/PhysicalMemory.h"
+#include "kivo/system/Processors.h"
 #include "kivo/system/RegularFile.h"
 #include "progress/Progress.h"
 #include "progress/ProgressWindow.h"
@@ -35,6 +37,7 @@ using hostkit::FilterLibrary;
 using hostkit::FilterSession;
 using hostkit::PlanOrProblem;
 using hostkit::PlanProblem;
+using hostkit::beforeEachBox;
 using hostkit::enableInteractiveView;
 using hostkit::imageModeName;
 using hostkit::installAnswerPolicy;
@@ -167,15 +170,54 @@ void sayWarnings(const std::vector<std::string>& warnings) {
     for (const std::string& warning : warnings) say("warning: " + warning);
 }
 
+int reportWrite(const RunCommand& command, const BatchFiles::Written& written);
+
+// The writes of a batch, settled oldest first, each said as it is settled;
+// the batch stops at the first that fails, unless it keeps going.
+class Settling {
+public:
+    Settling(const RunCommand& command, BatchFiles& files, int& worst) : command_(command), files_(files), worst_(worst) {}
+
+    BatchFiles& files() const { return files_; }
+    bool stopped() const { return stopped_; }
+    // Settles the oldest pending write; false when the batch stops there or
+    // has stopped before.
+    bool oldest() {
+        if (stopped_) return false;
+        std::optional<BatchFiles::Written> written = files_.settle();
+        const int status = written ? reportWrite(command_, *written) : kExitSuccess;
+        worst_ = worseStatus(worst_, status);
+        stopped_ = status != kExitSuccess && !command_.keepGoing;
+        return !stopped_;
+    }
+    // Every pending write, before the next pair says anything.
+    bool all() {
+        while (files_.writing())
+            if (!oldest()) return false;
+        return !stopped_;
+    }
+    // The writes of the pairs before `pair` but its last.
+    void allBefore(size_t pair) {
+        while (files_.writing() && files_.oldestWrite() + 1 < pair && oldest()) {
+        }
+    }
+
+private:
+    const RunCommand& command_;
+    BatchFiles& files_;
+    int& worst_;
+    bool stopped_ = false;
+};
+
 // One pair: its input as read ahead, the run, and its output's write started.
-// Before it says anything it settles the write of the pair before it, which
+// Before it says anything it settles the writes of the pairs before it, which
 // answers false when the batch stops there. Sets *leaked when the run left
 // buffers.
 int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan, size_t pair, ReadInput read,
-            OutputWriter& writer, const std::function<bool()>& settleWrite, bool* leaked) {
+            Settling& settling, bool* leaked) {
     const auto& [input, output] = command.files[pair];
     if (read.error) {
-        if (!settleWrite()) return kPairDropped;
+        if (!settling.all()) return kPairDropped;
         sayWarnings(read.warnings);
         say(*read.error);
         return interrupted() ? kExitFilterError : kExitInputError;  // Ctrl-C stops a long read
@@ -184,7 +226,7 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
     Rect16 rect{};
     std::string why;
     if (int status = checkDocument(command, output, document, rect, &why); status != kExitSuccess) {
-        if (!settleWrite()) return kPairDropped;
+        if (!settling.all()) return kPairDropped;
         sayWarnings(read.warnings);
         say(why);
         return status;
@@ -193,7 +235,9 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
     Clock::time_point runStart = Clock::now();
     DocumentRun run = runDocument(session, plan, document, rect, input);
     const double runSeconds = secondsSince(runStart);
-    if (!settleWrite()) return kPairDropped;
+    // A write that failed while this pair ran (see beforeEachBox) stops the batch here too.
+    const bool saysSomething = !read.warnings.empty() || run.outcome.buffers.leaked != 0 || !run.applied();
+    if (saysSomething ? !settling.all() : settling.stopped()) return kPairDropped;
     sayWarnings(read.warnings);
     if (run.outcome.buffers.leaked != 0) {
         say(input + ": " + bufferLeakText(run.outcome.buffers));
@@ -228,12 +272,14 @@ int runPair(const RunCommand& command, FilterSession& session, DialogPlan& plan,
             " is not written");
         return kExitStepFailed;
     }
-    writer.start(input, output, std::move(document), command.write, read.seconds, runSeconds);
+    while (settling.files().full(document))
+        if (!settling.oldest()) return kPairDropped;
+    settling.files().write(pair, std::move(document), read.seconds, runSeconds);
     return kExitSuccess;
 }
 
 // Says how the write of a pair ended; answers its status.
-int reportWrite(const RunCommand& command, const OutputWriter::Written& written) {
+int reportWrite(const RunCommand& command, const BatchFiles::Written& written) {
     sayWarnings(written.warnings);
     if (written.error) {
         say(*written.error);
@@ -259,32 +305,33 @@ int runFilters(const RunCommand& command) {
 
     FilterSession session(library->entry(), command.hostWindow.value_or(newHostWindowId(getpid())));
 
-    std::vector<std::string> inputs;
-    for (const auto& [input, output] : command.files) inputs.push_back(input);
-    InputReader reader(std::move(inputs), command.read);
-    OutputWriter writer;
+    BatchFiles files(command.files, command.read, command.write,
+                     batchDepth(system::processorsAvailable(), system::physicalMemory().available));
     int worst = kExitSuccess;
     bool leaked = false;
-    // The pending write's status joins the batch's; false when the batch stops there.
-    auto settleWrite = [&] {
-        std::optional<OutputWriter::Written> written = writer.finish();
-        const int status = written ? reportWrite(command, *written) : kExitSuccess;
-        worst = worseStatus(worst, status);
-        return status == kExitSuccess || command.keepGoing;
-    };
-    for (size_t pair = 0; pair < command.files.size(); ++pair) {
+    Settling settling(command, files, worst);
+    // A box of a pair's run comes after what the pairs before the one before
+    // it had to say, as it would with one write at a time.
+    size_t pair = 0;
+    beforeEachBox([&] { settling.allBefore(pair); });
+    struct BoxHookRemoved {
+        ~BoxHookRemoved() { beforeEachBox(nullptr); }
+    } boxHookRemoved;
+    for (; pair < command.files.size(); ++pair) {
         if (interrupted()) {
-            if (!settleWrite()) break;
+            if (!settling.all()) break;
             say("interrupted: " + command.files[pair].first + " and the pairs after it were not run");
             worst = worseStatus(worst, kExitFilterError);
             break;
         }
-        const int status = runPair(command, session, plan, pair, reader.take(pair), writer, settleWrite, &leaked);
+        // An input that an earlier pair writes is read once it is written.
+        if (files.readsPendingOutput(pair) && !settling.all()) break;
+        const int status = runPair(command, session, plan, pair, files.take(pair), settling, &leaked);
         if (status == kPairDropped) break;
         worst = worseStatus(worst, status);
         if (status != kExitSuccess && !command.keepGoing) break;
     }
-    settleWrite();
+    settling.all();
     if (size_t unused = unusedAnswers(); unused != 0 && worst == kExitSuccess)
         say(std::to_string(unused) + " of the --answer answers were not needed");
     return worseStatus(worst, leaked ? kExitBufferLeak : kExitSuccess);

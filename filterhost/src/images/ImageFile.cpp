@@ -175,11 +175,15 @@ void writeImage(std::FILE* file, ImageFormat format, const Document& document, c
     descriptor(format).write(file, document, options);
 }
 
-void writeImageFile(const std::string& path, const Document& document, const WriteOptions& options) {
+StagedFile stageImageFile(const std::string& path, const Document& document, const WriteOptions& options) {
     std::optional<ImageFormat> format = formatForPath(path);
     if (!format) throw ImageError(path + ": unknown image format; name it " + formatExtensions());
     if (auto why = whyFormatCannotHold(*format, document)) throw ImageError(path + ": " + *why);
-    replaceFile(path, [&](std::FILE* file) { writeImage(file, *format, document, naming(options, path)); });
+    return StagedFile(path, [&](std::FILE* file) { writeImage(file, *format, document, naming(options, path)); });
+}
+
+void writeImageFile(const std::string& path, const Document& document, const WriteOptions& options) {
+    stageImageFile(path, document, options).commit();
 }
 
 }  // namespace kivo::filterhost

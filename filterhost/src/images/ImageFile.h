@@ -11,6 +11,7 @@
 #include <string>
 
 #include "document/Document.h"
+#include "images/ReplaceFile.h"
 
 namespace kivo::filterhost {
 
@@ -74,5 +75,7 @@ void writeImage(std::FILE* file, ImageFormat format, const Document& document, c
 // On failure path is not created, an existing file is left as it was, and the
 // temporary file is removed.
 void writeImageFile(const std::string& path, const Document& document, const WriteOptions& options);
+// The same write, staged: path is replaced only when the file is committed.
+StagedFile stageImageFile(const std::string& path, const Document& document, const WriteOptions& options);
 
 }  // namespace kivo::filterhost

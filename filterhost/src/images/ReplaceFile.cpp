@@ -33,11 +33,11 @@ struct Stream {
 
 }  // namespace
 
-void replaceFile(const std::string& path, const std::function<void(std::FILE*)>& write) {
-    system::OutputFile output(path);
-    if (!output.opened()) throw ImageError(path + ": " + output.problem());
+StagedFile::StagedFile(const std::string& path, const std::function<void(std::FILE*)>& write)
+    : path_(path), output_(std::make_unique<system::OutputFile>(path)) {
+    if (!output_->opened()) throw ImageError(path + ": " + output_->problem());
     Stream stream;
-    int descriptor = dup(output.descriptor());
+    int descriptor = dup(output_->descriptor());
     if (descriptor >= 0 && !(stream.file = fdopen(descriptor, "w+b"))) close(descriptor);
     if (!stream.file) failWithErrno(path + ": cannot write");
     try {
@@ -48,7 +48,17 @@ void replaceFile(const std::string& path, const std::function<void(std::FILE*)>&
         throw ImageError(path + ": not enough memory");
     }
     if (!stream.close()) failWithErrno(path + ": cannot write");
-    if (!output.commit()) failWithErrno(path + (output.inPlace() ? ": cannot write" : ": cannot replace"));
+    if (!output_->finish()) failWithErrno(path + ": cannot replace");
 }
+
+StagedFile::StagedFile(StagedFile&&) noexcept = default;
+StagedFile& StagedFile::operator=(StagedFile&&) noexcept = default;
+StagedFile::~StagedFile() = default;
+
+void StagedFile::commit() {
+    if (!output_->commit()) failWithErrno(path_ + (output_->inPlace() ? ": cannot write" : ": cannot replace"));
+}
+
+void replaceFile(const std::string& path, const std::function<void(std::FILE*)>& write) { StagedFile(path, write).commit(); }
 
 }  // namespace kivo::filterhost

@@ -38,7 +38,13 @@ const char* wordOf(int answer) {
     return "?";
 }
 
+std::function<void()>& beforeBox() {
+    static std::function<void()> call;
+    return call;
+}
+
 int answerBox(const ui::MessageBoxRequest& request) {
+    if (beforeBox()) beforeBox()();
     clearProgress();
     lastBox() = "[" + request.caption + "] " + request.text;
     std::fprintf(stderr, "%s\n", lastBox().c_str());
@@ -78,6 +84,8 @@ void installAnswerPolicy(std::vector<int> answers) {
     pendingAnswers().assign(answers.begin(), answers.end());
     ui::setMessageBoxHandler(answerBox);
 }
+
+void beforeEachBox(std::function<void()> call) { beforeBox() = std::move(call); }
 
 size_t unusedAnswers() { return pendingAnswers().size(); }
 

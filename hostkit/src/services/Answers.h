@@ -3,6 +3,7 @@
 // also written to standard error as "[caption] text".
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ std::optional<std::vector<int>> parseAnswers(const std::string& list, std::strin
 
 // Installs the policy as the message-box service's handler.
 void installAnswerPolicy(std::vector<int> answers);
+// Called before each box is written out, for what the host owes its user
+// from before the run that shows it.
+void beforeEachBox(std::function<void()> call);
 // Scripted answers not yet used.
 size_t unusedAnswers();
 // The text of the last box the policy answered ("[caption] text"), or empty.

@@ -155,22 +155,32 @@ bool OutputFile::sendToDevice() {
     }
 }
 
-bool OutputFile::commit() {
+bool OutputFile::finish() {
+    if (finished_ || (inPlace_ && descriptor_ >= 0)) return true;
     if (descriptor_ < 0) return false;
-    bool ok = inPlace_ ? sendToDevice() : fsync(descriptor_) == 0 && (!existed_ || fchmod(descriptor_, keptMode_) == 0);
+    bool ok = fsync(descriptor_) == 0 && (!existed_ || fchmod(descriptor_, keptMode_) == 0);
     int error = errno;
     ok = close(descriptor_) == 0 && ok;
     descriptor_ = -1;
-    if (inPlace_) {
-        ok = close(device_) == 0 && ok;
-        device_ = -1;
-    }
-    if (ok && (inPlace_ || std::rename(path_.c_str(), target_.c_str()) == 0)) {
-        committed_ = true;
-        return true;
-    }
     if (!ok && error) errno = error;
-    return false;
+    finished_ = ok;
+    return ok;
+}
+
+bool OutputFile::commit() {
+    if (!inPlace_) {
+        committed_ = finish() && std::rename(path_.c_str(), target_.c_str()) == 0;
+        return committed_;
+    }
+    if (descriptor_ < 0) return false;
+    bool ok = sendToDevice();
+    int error = errno;
+    ok = close(descriptor_) == 0 && ok;
+    ok = close(device_) == 0 && ok;
+    descriptor_ = device_ = -1;
+    if (!ok && error) errno = error;
+    committed_ = ok;
+    return ok;
 }
 
 }  // namespace kivo::system

@@ -48,10 +48,15 @@ public:
     // temporary file in /out: Permission denied".
     const std::string& problem() const { return problem_; }
 
-    // Flushes the content to the disk, gives an existing file's permissions
-    // to the new one, closes it and renames it over the target; in place,
-    // closes the device. False, with errno, when any step fails; a replaced
-    // target is then untouched.
+    // The slow part of a commit, which a writer may do on a thread of its
+    // own while the commit waits its turn: flushes the content to the disk,
+    // gives an existing file's permissions to the new one and closes it. In
+    // place there is nothing to do before the content is sent. False, with
+    // errno, when a step fails.
+    bool finish();
+    // Finishes the file when that is not done yet and renames it over the
+    // target; in place, sends the content and closes the device. False, with
+    // errno, when any step fails; a replaced target is then untouched.
     bool commit();
 
 private:
@@ -68,6 +73,7 @@ private:
     bool inPlace_ = false;
     bool existed_ = false;
     unsigned keptMode_ = 0;
+    bool finished_ = false;
     bool committed_ = false;
 };
 

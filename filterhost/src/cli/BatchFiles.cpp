@@ -25,8 +25,8 @@ std::string sameFileKey(const std::string& path) {
 
 }  // namespace
 
-BatchDepth batchDepth(int32_t processors, uint64_t freeBytes) {
-    const size_t each = static_cast<size_t>(std::max(1, processors / 3));
+BatchDepth batchDepth(int32_t threads, uint64_t freeBytes) {
+    const size_t each = static_cast<size_t>(std::max(1, threads / 3));
     return {each, each, freeBytes / 4};
 }
 

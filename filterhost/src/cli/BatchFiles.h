@@ -38,11 +38,12 @@ struct BatchDepth {
 
 // A read or a write of a photo takes one core about twice as long as the
 // filter takes all of them, and a core that waits on a file is the filter's
-// meanwhile: a third of the processors each keeps the files ahead of the
-// filter (on 15 cores more gains nothing). The documents held beside the pair
-// being filtered take at most a quarter of the memory free at the start, so
-// the filter is told, and finds, at least three quarters of it.
-BatchDepth batchDepth(int32_t processors, uint64_t freeBytes);
+// meanwhile: a third of the threads a run may use (the processors, or
+// KIVO_THREADS) each keeps the files ahead of the filter (on 15 cores more
+// gains nothing). The documents held beside the pair being filtered take at
+// most a quarter of the memory free at the start, so the filter is told, and
+// finds, at least three quarters of it.
+BatchDepth batchDepth(int32_t threads, uint64_t freeBytes);
 
 using FilePairs = std::vector<std::pair<std::string, std::string>>;  // input, output
 

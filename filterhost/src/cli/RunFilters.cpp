@@ -306,7 +306,7 @@ int runFilters(const RunCommand& command) {
     FilterSession session(library->entry(), command.hostWindow.value_or(newHostWindowId(getpid())));
 
     BatchFiles files(command.files, command.read, command.write,
-                     batchDepth(system::processorsAvailable(), system::physicalMemory().available));
+                     batchDepth(system::threadsAllowed(), system::physicalMemory().available));
     int worst = kExitSuccess;
     bool leaked = false;
     Settling settling(command, files, worst);

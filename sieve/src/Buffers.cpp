@@ -1,7 +1,6 @@
 // Allocation and release of the sieve's work buffers.
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <new>
 
 #include "kivo/framework/Workers.h"
@@ -34,9 +33,29 @@ void ExtremumList::release() {
 void ExtremumList::orderByArea(const ZonePlane& zones) {
     orderedByArea = true;
     byArea.clear();
-    byArea.reserve(static_cast<size_t>(count));
-    for (int32_t entry = 0; entry < count; ++entry) byArea.push_back(areaKey(zones.areaOf(roots[entry]), entry));
-    std::make_heap(byArea.begin(), byArea.end(), std::greater<>());
+    for (int32_t entry = 0; entry < count; ++entry) byArea.push(zones.areaOf(roots[entry]), entry);
+}
+
+void AreaQueue::settle() {
+    if (size_ == 0 || !buckets_[0].empty()) return;
+    int lowest = 1;
+    while (buckets_[lowest].empty()) ++lowest;
+    std::vector<uint64_t>& bucket = buckets_[lowest];
+    last_ = static_cast<uint32_t>(*std::min_element(bucket.begin(), bucket.end()) >> 32);
+    for (uint64_t key : bucket) buckets_[bucketOf(static_cast<uint32_t>(key >> 32))].push_back(key);
+    bucket.clear();
+}
+
+const std::vector<int32_t>& AreaQueue::take(int32_t area) {
+    settle();
+    taken_.clear();
+    if (size_ == 0 || last_ != static_cast<uint32_t>(area)) return taken_;
+    std::vector<uint64_t>& bucket = buckets_[0];
+    std::sort(bucket.begin(), bucket.end());
+    for (uint64_t key : bucket) taken_.push_back(static_cast<int32_t>(key & 0xFFFFFFFFu));
+    size_ -= bucket.size();
+    bucket.clear();
+    return taken_;
 }
 
 int16_t ExtremumList::grow() {

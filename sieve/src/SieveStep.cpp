@@ -5,7 +5,6 @@
 // entries it keeps. A list ordered by area is never walked beside the other
 // one: its step visits only the entries of that area (Zones.h).
 #include <algorithm>
-#include <functional>
 
 #include "kivo/sieve/Sieve.h"
 
@@ -40,16 +39,14 @@ struct ListWalk {
     void finish() { list.count = write; }
 };
 
-// A step on a list ordered by area: the entries keyed at `area` in list
-// order, each merged, moved to the area it has now, or dropped.
+// A step on a list ordered by area: the entries of `area` in list order,
+// each merged, moved to the area it has now, or dropped.
 void walkByArea(ZonePlane& zones, ExtremumList& list, NeighbourSet& neighbours, int32_t area) {
-    std::vector<uint64_t>& heap = list.byArea;
-    const auto later = std::greater<>();
-    const uint64_t end = ExtremumList::areaKey(area + 1, 0);
-    while (!heap.empty() && heap.front() < end) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        const int32_t entry = static_cast<int32_t>(heap.back() & 0xFFFFFFFFu);
-        heap.pop_back();
+    const std::vector<int32_t>& entries = list.byArea.take(area);
+    const size_t count = entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) __builtin_prefetch(zones.nodes + list.roots[entries[i + kPrefetchAhead]]);
+        const int32_t entry = entries[i];
         const int32_t zone = list.roots[entry];
         if (!zones.isRoot(zone)) continue;
         int32_t size = zones.areaOf(zone);
@@ -58,10 +55,9 @@ void walkByArea(ZonePlane& zones, ExtremumList& list, NeighbourSet& neighbours, 
             if (size == 0) continue;
             list.roots[entry] = zones.findRoot(zone);
         }
-        heap.push_back(ExtremumList::areaKey(size, entry));
-        std::push_heap(heap.begin(), heap.end(), later);
+        list.byArea.push(size, entry);
     }
-    list.minArea = heap.empty() ? 0 : static_cast<int32_t>(heap.front() >> 32);
+    list.minArea = list.byArea.minArea();
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ struct ZonePlane {
 // A list that is only ever walked on its own (never alternately with the
 // other, as kind 'm' walks them) may be ordered by area instead: a step at
 // area a then visits just the entries last seen with area a, in list order,
-// and leaves the rest alone (byArea, a min-heap of the area an entry was
-// last seen with above its index in roots). A step merges exactly the
+// and leaves the rest alone (byArea holds each entry's index in roots under
+// the area it was last seen with). A step merges exactly the
 // entries the whole walk would, in the same order: an entry's area only
 // grows, so no entry of area a hides behind a larger key; an entry that
 // has grown since is moved to its new area, one whose zone was swallowed is
@@ -125,6 +125,44 @@ struct ZonePlane {
 // thread the host called, from the heap on a worker, which keeps the host's
 // buffer it outgrew for the calling thread to release. byArea takes its
 // storage from the process heap and keeps it from plane to plane.
+// The entries of a list ordered by area, as a radix heap: the areas taken
+// out never shrink, so an entry waits in the bucket of the highest bit in
+// which its area differs from the last area taken, and moves down only when
+// its bucket is the lowest left. A move is a sequential copy, where a binary
+// heap of millions of entries misses the cache at each of its levels.
+class AreaQueue {
+public:
+    void clear() {
+        for (std::vector<uint64_t>& bucket : buckets_) bucket.clear();
+        last_ = 0;
+        size_ = 0;
+    }
+    // An entry of the given area, at least the last area taken.
+    void push(int32_t area, int32_t entry) {
+        buckets_[bucketOf(static_cast<uint32_t>(area))].push_back(uint64_t(uint32_t(area)) << 32 | uint32_t(entry));
+        ++size_;
+    }
+    // The smallest area held, 0 when empty.
+    int32_t minArea() {
+        settle();
+        return size_ ? static_cast<int32_t>(last_) : 0;
+    }
+    // Takes out the entries of the given area when it is the smallest held,
+    // in entry order; they stay readable until the next take.
+    const std::vector<int32_t>& take(int32_t area);
+
+private:
+    static constexpr int kBuckets = 33;
+    int bucketOf(uint32_t area) const { return area == last_ ? 0 : 32 - __builtin_clz(area ^ last_); }
+    // Brings the smallest area into bucket 0.
+    void settle();
+
+    std::vector<uint64_t> buckets_[kBuckets];
+    std::vector<int32_t> taken_;
+    uint32_t last_ = 0;
+    size_t size_ = 0;
+};
+
 struct ExtremumList {
     const FilterRecord* record = nullptr;
     WorkBuffer storage;
@@ -136,16 +174,13 @@ struct ExtremumList {
     int32_t limit = 0;  // no list needs more entries than the plane has pixels
     int32_t minArea = 0;
     bool orderedByArea = false;
-    std::vector<uint64_t> byArea;
+    AreaQueue byArea;
 
     int16_t allocate(const FilterRecord* record, int32_t firstCapacity, int32_t largestCapacity);
     void release();
     void clear() { count = 0, minArea = 0, orderedByArea = false; }
     // Orders the classified entries by area, their areas read from zones.
     void orderByArea(const ZonePlane& zones);
-    static uint64_t areaKey(int32_t area, int32_t entry) {
-        return uint64_t(uint32_t(area)) << 32 | uint32_t(entry);
-    }
     // Appends a root, growing the storage when full; 0 or the allocation's error.
     int16_t append(int32_t root) {
         if (count == capacity) {

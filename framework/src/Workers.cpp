@@ -24,16 +24,29 @@ struct WorkerMeeting {
     std::mutex mutex;
     std::condition_variable ended;
     std::vector<std::pair<int32_t, int32_t>> reports;  // progress not yet passed on, oldest first
-    int32_t running = 0;
+    std::atomic<int32_t> working{0};                  // workers between taking tasks and ending
     std::atomic<bool> cancel{false};
     std::atomic<bool> stop{false};  // a task failed: start no more
     std::atomic<int32_t> nextTask{0};
+    int32_t tasks = 0;
     std::vector<int16_t> answers;  // per task
+
+    // Whether no task will start any more and every one started has ended.
+    // A worker counts itself working before it takes a task, so one seen
+    // idle here has none.
+    bool finished() const {
+        return (nextTask.load() >= tasks || stop.load() || cancel.load()) && working.load() == 0;
+    }
 };
 
 }  // namespace detail
 
 namespace {
+
+// Further workers whose buffers take no more than this together are not
+// weighed against the free memory: asking the system costs more than a
+// short pass.
+constexpr size_t kUnweighedBytes = size_t(16) << 20;
 
 // How often the calling thread passes progress on and polls the abort test.
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
@@ -46,27 +59,30 @@ int16_t runGuarded(const WorkerTask& task, int32_t index, int32_t worker, const 
     }
 }
 
-void work(detail::WorkerMeeting& meeting, const WorkerTask& task, int32_t tasks, int32_t worker,
-          const RunHost& host) {
+void work(detail::WorkerMeeting& meeting, const WorkerTask& task, int32_t worker, const RunHost& host) {
+    meeting.working.fetch_add(1);
     for (;;) {
         if (meeting.stop.load() || meeting.cancel.load()) break;
         const int32_t index = meeting.nextTask.fetch_add(1);
-        if (index >= tasks) break;
+        if (index >= meeting.tasks) break;
         const int16_t answer = runGuarded(task, index, worker, host);
         meeting.answers[static_cast<size_t>(index)] = answer;
         if (answer != 0) meeting.stop.store(true);
     }
-    std::lock_guard<std::mutex> lock(meeting.mutex);
-    if (--meeting.running == 0) meeting.ended.notify_one();
+    if (meeting.working.fetch_sub(1) == 1) {
+        std::lock_guard<std::mutex> lock(meeting.mutex);
+        meeting.ended.notify_one();
+    }
 }
 
-// The calling thread's part: passes the workers' progress on and polls the
-// abort test until every worker has ended, then once more.
-void wait(detail::WorkerMeeting& meeting, const RunHost& host) {
+// The calling thread's part when it does not work itself: passes the
+// workers' progress on and polls the abort test until the work has ended,
+// then once more.
+void tend(detail::WorkerMeeting& meeting, const RunHost& host) {
     std::vector<std::pair<int32_t, int32_t>> batch;
     std::unique_lock<std::mutex> lock(meeting.mutex);
     for (;;) {
-        const bool ended = meeting.ended.wait_for(lock, kPollInterval, [&] { return meeting.running == 0; });
+        const bool ended = meeting.ended.wait_for(lock, kPollInterval, [&] { return meeting.finished(); });
         batch.swap(meeting.reports);
         lock.unlock();
         for (auto [done, total] : batch) host.progress(done, total);
@@ -80,7 +96,7 @@ void wait(detail::WorkerMeeting& meeting, const RunHost& host) {
 }  // namespace
 
 void RunHost::progress(int32_t done, int32_t total) const {
-    if (!showProgress || !record || !record->progressProc) return;
+    if (!reportsProgress()) return;
     if (!meeting) {
         record->progressProc(done, total);
         return;
@@ -89,9 +105,9 @@ void RunHost::progress(int32_t done, int32_t total) const {
     meeting->reports.emplace_back(done, total);
 }
 
-bool RunHost::needsCallingThread() const {
-    return record && ((showProgress && record->progressProc) || (abortable && record->abortProc));
-}
+bool RunHost::reportsProgress() const { return showProgress && record && record->progressProc; }
+
+bool RunHost::needsCallingThread() const { return reportsProgress() || (abortable && record && record->abortProc); }
 
 bool RunHost::aborted() const {
     if (!abortable) return false;
@@ -102,7 +118,7 @@ bool RunHost::aborted() const {
 int32_t workerCount(int32_t tasks, size_t bytesPerWorker) {
     if (tasks <= 1) return 1;
     int32_t workers = std::min(tasks, system::threadsAllowed());
-    if (workers > 1 && bytesPerWorker > 0) {
+    if (workers > 1 && bytesPerWorker > kUnweighedBytes / static_cast<size_t>(workers - 1)) {
         const uint64_t holds = system::physicalMemory().available / bytesPerWorker;
         workers = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(workers), std::max<uint64_t>(holds, 1)));
     }
@@ -119,23 +135,19 @@ int16_t runWorkers(const RunHost& host, int32_t workers, int32_t tasks, const Wo
     };
     if (workers == 1) return sequential();
     detail::WorkerMeeting meeting;
+    meeting.tasks = tasks;
     meeting.answers.assign(static_cast<size_t>(tasks), 0);
     RunHost workerHost = host;
     workerHost.meeting = &meeting;
     // The calling thread is worker 0 unless it has the host's services to tend.
     const bool callerWorks = !host.needsCallingThread();
     const int32_t helpers = callerWorks ? workers - 1 : workers;
-    meeting.running = workers;
-    pool::Crew crew(helpers, [&](int32_t slot) {
-        work(meeting, task, tasks, callerWorks ? slot + 1 : slot, workerHost);
-    });
+    pool::Crew crew(helpers, [&](int32_t slot) { work(meeting, task, callerWorks ? slot + 1 : slot, workerHost); });
     if (crew.lent() == 0 && !callerWorks) return sequential();  // no thread could be started
-    {
-        std::lock_guard<std::mutex> lock(meeting.mutex);
-        meeting.running -= workers - crew.lent() - (callerWorks ? 1 : 0);
-    }
-    if (callerWorks) work(meeting, task, tasks, 0, workerHost);
-    wait(meeting, host);
+    if (callerWorks)
+        work(meeting, task, 0, workerHost);
+    else
+        tend(meeting, host);
     crew.join();
     if (meeting.cancel.load()) return kResultCancelled;
     for (int16_t answer : meeting.answers)

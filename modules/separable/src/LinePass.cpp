@@ -162,10 +162,13 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
                                      static_cast<size_t>(lineBytes(destination)) * static_cast<size_t>(taps),
                                      layout.worker() + kBandsPerWorker * layout.halo)
                                 .count;
-    // Finer bands only while their halos (n − 1 rows) stay a quarter of them.
-    const RowBands finer = RowBands::split(rows, unit, std::max(shortestBand, 4 * (shortestBand - 1)),
-                                           kBandsPerWorker * workers);
-    const RowBands bands = finer.count > workers ? finer : RowBands::split(rows, unit, shortestBand, workers);
+    // Finer bands only while their halos (n − 1 rows) stay a quarter of them,
+    // as many for each worker, so that the last of them end together.
+    const int32_t finer = RowBands::split(rows, unit, std::max(shortestBand, 4 * (shortestBand - 1)),
+                                          kBandsPerWorker * workers)
+                              .count /
+                          workers * workers;
+    const RowBands bands = RowBands::split(rows, unit, shortestBand, std::max(finer, workers));
     if (bands.count == 1) layout.halo = 0;
 
     // One block for all workers and bands, each share starting on a cache line of its own.
@@ -266,6 +269,7 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
                     rowStage->filter(padded.forLine(padded.centre()), y, line, lines.rowExtra);
                 }
                 if (!everyPlane) storeColourPlanes(destination, planes, lines.line, y);
+                if (!host.reportsProgress()) continue;
                 const std::lock_guard<std::mutex> lock(progress);
                 host.progress(finished++, rows);
             }

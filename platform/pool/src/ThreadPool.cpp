@@ -3,23 +3,41 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace kivo::pool {
 
-// What a crew's threads and the thread that waits for them share.
+// What a crew's threads and the thread that joins them share. The gate
+// counts the threads inside the body and, once the crew is joined, is
+// closed: a thread that comes to the crew later (a sleeping one can take
+// milliseconds to wake) leaves without running the body, so the join waits
+// only for work that has begun. The state lives until the last of its holders
+// (the crew and each thread lent to it) lets go.
 struct CrewState {
+    static constexpr uint32_t kClosed = uint32_t(1) << 31;
+
     std::function<void(int32_t)> body;
-    std::mutex mutex;
-    std::condition_variable ended;
-    int32_t running = 0;
+    std::atomic<uint32_t> gate{0};
+    std::atomic<int32_t> holders{1};
+    std::mutex failureMutex;
     std::exception_ptr failure;
+
+    bool enter() {
+        uint32_t seen = gate.load();
+        do {
+            if (seen & kClosed) return false;
+        } while (!gate.compare_exchange_weak(seen, seen + 1));
+        return true;
+    }
+    void leave() {
+        if (gate.fetch_sub(1) - 1 == kClosed) gate.notify_all();
+    }
 };
 
 namespace {
@@ -29,92 +47,128 @@ constexpr int32_t kMostThreads = 256;
 
 std::atomic<StartCheck> startCheck{nullptr};
 
-// One thread of the pool: idle while crew is null.
+void letGo(CrewState* crew) {
+    if (crew->holders.fetch_sub(1) == 1) delete crew;
+}
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// How long a thread polls for what it waits for before it sleeps: a pass
+// that follows at once finds the threads awake, and threads that wait
+// longer leave the processors to the rest of the machine (polling threads
+// compete with the work itself where the machine is busy).
+constexpr auto kPollTime = std::chrono::microseconds(100);
+
+// Until word holds a value for which done(value) is true: polled for up to
+// kPollTime, then slept on.
+template <class Word, class Done>
+void waitUntil(const std::atomic<Word>& word, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPollTime;
+    Word seen = word.load();
+    for (int32_t polls = 1; !done(seen); seen = word.load(), ++polls) {
+        if (polls % 64 == 0 && std::chrono::steady_clock::now() >= deadline) {
+            for (; !done(seen); seen = word.load()) word.wait(seen);
+            return;
+        }
+        pause();
+    }
+}
+
+// One thread of the pool; its state is also the word it sleeps on.
 struct Helper {
-    std::condition_variable wake;
-    CrewState* crew = nullptr;
+    enum : uint32_t { idle, claimed, assigned };
+    std::atomic<uint32_t> state{claimed};
+    CrewState* crew = nullptr;  // written while claimed, read once assigned
     int32_t slot = 0;
 };
 
 class Pool {
 public:
     int32_t lend(CrewState& crew, int32_t wanted) {
-        std::lock_guard<std::mutex> lock(mutex_);
         int32_t lent = 0;
-        for (; lent < wanted; ++lent) {
-            Helper* helper = idleHelper();
+        // The first threads are taken first, so that the pool's later ones
+        // sleep when the work does not need them.
+        const int32_t known = started_.load();
+        for (int32_t i = 0; i < known && lent < wanted; ++i) {
+            uint32_t expected = Helper::idle;
+            if (helpers_[static_cast<size_t>(i)]->state.compare_exchange_strong(expected, Helper::claimed))
+                assign(*helpers_[static_cast<size_t>(i)], crew, lent++);
+        }
+        while (lent < wanted) {
+            Helper* helper = start();
             if (!helper) break;
-            helper->crew = &crew;
-            helper->slot = lent;
-            helper->wake.notify_one();
+            assign(*helper, crew, lent++);
         }
         return lent;
     }
 
     // Called in the child of a fork, which has none of the parent's threads.
     void forgetThreads() {
-        new (&mutex_) std::mutex;
-        idle_.clear();
-        started_ = 0;
+        new (&startMutex_) std::mutex;
+        started_.store(0);
     }
-    std::mutex& mutex() { return mutex_; }
+    std::mutex& startMutex() { return startMutex_; }
 
 private:
-    // An idle thread, or a new one when none is idle; null when none can be started.
-    Helper* idleHelper() {
-        if (!idle_.empty()) {
-            Helper* helper = idle_.back();
-            idle_.pop_back();
-            return helper;
-        }
-        if (started_ >= kMostThreads) return nullptr;
+    static void assign(Helper& helper, CrewState& crew, int32_t slot) {
+        crew.holders.fetch_add(1);
+        helper.crew = &crew;
+        helper.slot = slot;
+        helper.state.store(Helper::assigned);
+        helper.state.notify_one();
+    }
+
+    // A new thread, claimed; null when none can be started.
+    Helper* start() {
+        std::lock_guard<std::mutex> lock(startMutex_);
+        const int32_t started = started_.load();
+        if (started >= kMostThreads) return nullptr;
         if (const StartCheck check = startCheck.load(); check && !check()) return nullptr;
         try {
-            idle_.reserve(static_cast<size_t>(started_) + 1);  // room to come back to
             auto* helper = new Helper;  // lives as long as its thread, the process
             try {
-                std::thread(&Pool::serve, this, helper).detach();
+                std::thread(&Pool::serve, helper).detach();
             } catch (...) {
                 delete helper;
                 throw;
             }
-            ++started_;
+            helpers_[static_cast<size_t>(started)] = helper;
+            started_.store(started + 1);
             return helper;
         } catch (const std::exception&) {  // no thread, or no memory for one
             return nullptr;
         }
     }
 
-    void serve(Helper* helper) {
-        std::unique_lock<std::mutex> lock(mutex_);
+    static void serve(Helper* helper) {
         for (;;) {
-            helper->wake.wait(lock, [helper] { return helper->crew != nullptr; });
+            waitUntil(helper->state, [](uint32_t state) { return state == Helper::assigned; });
             CrewState* crew = helper->crew;
             const int32_t slot = helper->slot;
-            lock.unlock();
-            std::exception_ptr failure;
-            try {
-                crew->body(slot);
-            } catch (...) {
-                failure = std::current_exception();
+            if (!crew->enter()) {
+                helper->state.store(Helper::idle);
+            } else {
+                try {
+                    crew->body(slot);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(crew->failureMutex);
+                    if (!crew->failure) crew->failure = std::current_exception();
+                }
+                // Idle again before the crew hears of it, so that the next pass finds this thread.
+                helper->state.store(Helper::idle);
+                crew->leave();
             }
-            // Idle again before the crew hears of it, so that the next pass finds this thread.
-            lock.lock();
-            helper->crew = nullptr;
-            idle_.push_back(helper);
-            lock.unlock();
-            {
-                std::lock_guard<std::mutex> crewLock(crew->mutex);
-                if (failure && !crew->failure) crew->failure = failure;
-                if (--crew->running == 0) crew->ended.notify_all();
-            }
-            lock.lock();
+            letGo(crew);
         }
     }
 
-    std::mutex mutex_;
-    std::vector<Helper*> idle_;
-    int32_t started_ = 0;
+    std::mutex startMutex_;
+    std::array<Helper*, kMostThreads> helpers_{};  // the first started_ are set, and stay
+    std::atomic<int32_t> started_{0};
 };
 
 Pool* thePool = nullptr;
@@ -123,7 +177,7 @@ Pool& pool() {
     static std::once_flag once;
     std::call_once(once, [] {
         thePool = new Pool;  // never destroyed: its threads wait in it until the process ends
-        pthread_atfork([] { thePool->mutex().lock(); }, [] { thePool->mutex().unlock(); },
+        pthread_atfork([] { thePool->startMutex().lock(); }, [] { thePool->startMutex().unlock(); },
                        [] { thePool->forgetThreads(); });
     });
     return *thePool;
@@ -133,11 +187,7 @@ Pool& pool() {
 
 Crew::Crew(int32_t wanted, std::function<void(int32_t slot)> body) : state_(new CrewState) {
     state_->body = std::move(body);
-    if (wanted <= 0) return;
-    state_->running = wanted;
-    lent_ = pool().lend(*state_, wanted);
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->running -= wanted - lent_;
+    if (wanted > 0) lent_ = pool().lend(*state_, wanted);
 }
 
 Crew::~Crew() {
@@ -146,12 +196,16 @@ Crew::~Crew() {
     } catch (...) {
         // Thrown from join() to whoever joined; an unjoined crew's failure goes with it.
     }
-    delete state_;
+    // The body goes here, on the caller's side: its code may be unloaded
+    // once the crew is gone, before a late thread lets go of the state.
+    state_->body = nullptr;
+    letGo(state_);
 }
 
 void Crew::join() {
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    state_->ended.wait(lock, [this] { return state_->running == 0; });
+    state_->gate.fetch_or(CrewState::kClosed);
+    waitUntil(state_->gate, [](uint32_t gate) { return gate == CrewState::kClosed; });
+    std::lock_guard<std::mutex> lock(state_->failureMutex);
     if (std::exception_ptr failure = std::exchange(state_->failure, nullptr)) std::rethrow_exception(failure);
 }
 

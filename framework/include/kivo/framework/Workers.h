@@ -34,6 +34,8 @@ struct RunHost {
 
     void progress(int32_t done, int32_t total) const;
     bool aborted() const;
+    // Whether progress() reaches the host.
+    bool reportsProgress() const;
     // Whether there is a progress report or an abort test to call.
     bool needsCallingThread() const;
 };
@@ -44,7 +46,8 @@ using system::kThreadsVariable;
 // tasks, the processors the process may run on, the cap of KIVO_THREADS,
 // and the workers whose buffers of bytesPerWorker the free physical memory
 // holds (the first worker's buffers are the sequential run's own, which the
-// memory check has counted). At least 1.
+// memory check has counted; the others' are weighed only when they exceed
+// 16 MB together). At least 1.
 int32_t workerCount(int32_t tasks, size_t bytesPerWorker);
 
 // One part of a run, on worker `worker` (0 … workers − 1, so that it uses

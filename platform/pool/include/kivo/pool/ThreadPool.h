@@ -1,7 +1,10 @@
 // The process's one pool of threads. Every pass of every part of the tree
 // (the filter, each module, the host) borrows its helpers here instead of
 // creating threads: a thread is started once, when no idle one is left, and
-// waits for its next job after each. The pool is a shared library of its own
+// waits for its next job after each: for 100 microseconds it polls (the next
+// pass often follows at once), then it sleeps until it is handed one, so a
+// process with nothing to do uses no processor time. A caller joining its
+// crew waits the same way. The pool is a shared library of its own
 // so that the filter and the modules, each linking the framework statically,
 // find the same threads; it is never unloaded while its threads live.
 //
@@ -26,9 +29,12 @@ inline constexpr size_t kBandBytes = size_t(256) << 10;
 
 struct CrewState;
 
-// Up to `wanted` of the pool's threads, running body(slot) once each for
-// slot 0 … lent() − 1, concurrently with the caller. join() waits for them;
-// the first exception a body threw is thrown from join() then.
+// Up to `wanted` of the pool's threads, each running body(slot) at most once
+// for slot 0 … lent() − 1, concurrently with the caller. join() closes the
+// crew: a thread not yet come to it does not run its body any more (the work
+// is the caller's to hand out, and a late thread finds none left), and the
+// bodies begun are waited for; the first exception one threw is thrown from
+// join() then.
 class KIVO_POOL_API Crew {
 public:
     Crew(int32_t wanted, std::function<void(int32_t slot)> body);

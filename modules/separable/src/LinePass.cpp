@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
-#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "kivo/framework/Workers.h"
 
@@ -205,9 +206,11 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
         };
     };
     const int32_t padTaps = rowStage ? rowStage->n : 1;
-    // Before any band writes, each band's halo or edges are taken from the
-    // original rows: the first tasks of the run, one a band.
-    const int32_t preparations = columns && bands.count > 1 ? bands.count : 0;
+    // Each band's halo or edges are taken from the original rows of the
+    // band and its neighbours, before either writes: a band first makes or
+    // waits for its own and its neighbours' (whoever comes first makes them,
+    // and making them waits for nothing, so no band waits for ever).
+    const bool prepares = columns && bands.count > 1;
     auto prepare = [&](int32_t band, int32_t worker) {
         const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
         if (!rowsFeedColumns)
@@ -218,33 +221,37 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
         TapLines::makeEdges(destination, columns->n, firstRow, endRow, rowsInto(padded, lines.rowExtra),
                             haloOf(band));
     };
-    std::atomic<int32_t> prepared{0};
+    enum : uint8_t { unmade, making, made };
+    std::vector<std::atomic<uint8_t>> edges(prepares ? static_cast<size_t>(bands.count) : 0);
     std::atomic<bool> preparationFailed{false};
+    auto ensureEdges = [&](int32_t band, int32_t worker) {
+        std::atomic<uint8_t>& state = edges[static_cast<size_t>(band)];
+        if (uint8_t seen = unmade; !state.compare_exchange_strong(seen, making)) {
+            while (state.load() != made) std::this_thread::yield();
+            return;
+        }
+        struct Made {  // even when it throws, so that no band waits for ever
+            std::atomic<uint8_t>& state;
+            ~Made() { state.store(made); }
+        } markMade{state};
+        try {
+            prepare(band, worker);
+        } catch (...) {
+            preparationFailed.store(true);
+            throw;
+        }
+    };
 
     // Rows are counted and reported under one lock, so that the reports only grow.
     std::mutex progress;
     int32_t finished = 0;
     return runWorkers(
-        RunHost{record, true, false}, workers, preparations + bands.count,
-        [&](int32_t task, int32_t worker, const RunHost& host) -> int16_t {
-            if (task < preparations) {
-                struct Counted {  // even when it throws, so that no band waits for ever
-                    std::atomic<int32_t>& count;
-                    ~Counted() { count.fetch_add(1); }
-                } counted{prepared};
-                try {
-                    prepare(task, worker);
-                } catch (...) {
-                    preparationFailed.store(true);
-                    throw;
-                }
-                return 0;
-            }
-            // Tasks are handed out in order, so every preparation has been
-            // taken by a worker that is running it or has ended it.
-            while (prepared.load() < preparations) std::this_thread::yield();
+        RunHost{record, true, false}, workers, bands.count,
+        [&](int32_t band, int32_t worker, const RunHost& host) -> int16_t {
+            if (prepares)
+                for (int32_t near : {band, band - 1, band + 1})
+                    if (near >= 0 && near < bands.count) ensureEdges(near, worker);
             if (preparationFailed.load()) return kResultOutOfMemory;
-            const int32_t band = task - preparations;
             const int32_t firstRow = bands.first(band), endRow = bands.first(band + 1);
             const WorkerLines lines = linesOf(worker);
             const MapView view(destination);

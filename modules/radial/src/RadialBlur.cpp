@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 
 #include "RadialEffects.h"
 #include "RadialGeometry.h"
@@ -27,7 +27,9 @@ int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview
     // products a byte make a row worth several times its bytes.
     const int32_t interior = std::max(rows - 2, 0);
     const RowBands bands = bandsFor(interior, 1, kMinimumBandRows, original.rowBytes() * 9, 0);
-    std::atomic<int32_t> finished{0};
+    // A row's count and its report go together, so that the reports only grow.
+    std::mutex progressLock;
+    int32_t finished = 0;
     const int16_t answer = runWorkers(RunHost{record, true, false}, bands.count, bands.count,
                                       [&](int32_t band, int32_t, const RunHost& host) {
         for (int32_t r = 1 + bands.first(band); r < 1 + bands.first(band + 1); ++r) {
@@ -42,7 +44,10 @@ int16_t blurPass(const FilterRecord* record, const PixelMap& image, bool preview
                     out[p] = static_cast<uint8_t>(sum);
                 }
             }
-            host.progress(finished.fetch_add(1) + 1, rows - 2);
+            if (host.reportsProgress()) {
+                const std::lock_guard<std::mutex> lock(progressLock);
+                host.progress(++finished, interior);
+            }
         }
         return int16_t{0};
     });

@@ -51,6 +51,21 @@ TEST(RadialBlurPass, FinalCrossAndPreviewKernel) {
     EXPECT_EQ(preview.at(1, 1, 2), 14);  // centre 0.14 × 100
 }
 
+// Rows finished on several workers are reported in order, each once: the
+// progress only grows.
+TEST(RadialBlurPass, ReportsEveryInteriorRowInOrderOnSeveralWorkers) {
+    testing::WorkerCap cap(7);
+    TestImage image(4002, 8, 3);
+    image.fillRandom(5);
+    std::vector<std::pair<int32_t, int32_t>> rowByRow;
+    for (int32_t row = 1; row <= 4000; ++row) rowByRow.emplace_back(row, 4000);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        TestHost host;
+        ASSERT_EQ(radial::blurPass(host.record(), image.map(), false), 0);
+        ASSERT_EQ(host.progressCalls(), rowByRow) << "attempt " << attempt;
+    }
+}
+
 class RadialModule : public ::testing::Test {
 protected:
     LoadedModule module{RADIAL_MODULE};

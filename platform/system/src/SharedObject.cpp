@@ -44,23 +44,80 @@ std::string headerProblem(const ElfW(Ehdr)& header) {
     return {};
 }
 
-// The file's bytes, every read bounded.
+// The file's bytes, every read bounded: in memory, or read from an open file
+// a chunk at a time as the checks reach them, so that the bulk of a module
+// (its code, data and debugging sections) is never read. A file that comes
+// out shorter than its size said, or cannot be read, fails every read from
+// then on and says why in failure().
 class FileBytes {
 public:
-    FileBytes(const unsigned char* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    FileBytes(const unsigned char* bytes, size_t size) : memory_(bytes), size_(size) {}
+    FileBytes(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
     uint64_t size() const { return size_; }
     bool holds(uint64_t offset, uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
-    template <class T>
-    bool read(uint64_t offset, T& out) const {
-        if (!holds(offset, sizeof(T))) return false;
-        std::memcpy(&out, bytes_ + offset, sizeof(T));
+    // Copies [offset, offset + length) to out; false when it is not all in the file.
+    bool copy(uint64_t offset, uint64_t length, void* out) const {
+        if (!holds(offset, length)) return false;
+        auto* target = static_cast<unsigned char*>(out);
+        while (length > 0) {
+            const unsigned char* chunk = chunkAt(offset / kChunk);
+            if (!chunk) return false;
+            const uint64_t within = offset % kChunk, part = std::min(length, kChunk - within);
+            std::memcpy(target, chunk + within, part);
+            target += part;
+            offset += part;
+            length -= part;
+        }
         return true;
     }
-    const unsigned char* at(uint64_t offset) const { return bytes_ + offset; }
+    template <class T>
+    bool read(uint64_t offset, T& out) const {
+        return copy(offset, sizeof(T), &out);
+    }
+    // The length of [offset, offset + length) up to and with its last NUL: 0
+    // when it holds none or is not all in the file.
+    uint64_t lengthToLastZero(uint64_t offset, uint64_t length) const {
+        if (!holds(offset, length)) return 0;
+        for (uint64_t end = offset + length; end > offset;) {
+            const uint64_t start = std::max(offset, (end - 1) / kChunk * kChunk);
+            const unsigned char* chunk = chunkAt(start / kChunk);
+            if (!chunk) return 0;
+            if (const void* zero = memrchr(chunk + start % kChunk, 0, end - start))
+                return start + (static_cast<const unsigned char*>(zero) - (chunk + start % kChunk)) + 1 - offset;
+            end = start;
+        }
+        return 0;
+    }
+    const std::string& failure() const { return failure_; }
 
 private:
-    const unsigned char* bytes_;
+    static constexpr uint64_t kChunk = 16384;
+
+    const unsigned char* chunkAt(uint64_t index) const {
+        if (memory_) return memory_ + index * kChunk;
+        if (!failure_.empty()) return nullptr;
+        if (auto found = chunks_.find(index); found != chunks_.end()) return found->second.data();
+        const uint64_t start = index * kChunk, length = std::min(kChunk, size_ - start);
+        std::vector<unsigned char> chunk(length);
+        for (uint64_t done = 0; done < length;) {
+            const ssize_t n = pread(descriptor_, chunk.data() + done, length - done, static_cast<off_t>(start + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failure_ = n < 0 ? std::strerror(errno)
+                                 : "cut short while it was read: " + std::to_string(start + done) +
+                                       " bytes, where it had " + std::to_string(size_);
+                return nullptr;
+            }
+            done += static_cast<uint64_t>(n);
+        }
+        return chunks_.emplace(index, std::move(chunk)).first->second.data();
+    }
+
+    const unsigned char* memory_ = nullptr;
+    int descriptor_ = -1;
     uint64_t size_;
+    mutable std::map<uint64_t, std::vector<unsigned char>> chunks_;
+    mutable std::string failure_;
 };
 
 bool within(uint64_t start, uint64_t extent, uint64_t address, uint64_t length) {
@@ -93,10 +150,11 @@ public:
         return offset && file_.read(*offset, out);
     }
     uint64_t fileSize() const { return file_.size(); }
-    // The file's bytes of [address, address + length), or null when they are not all in the file.
-    const unsigned char* bytesAt(uint64_t address, uint64_t length) const {
+    // The length of [address, address + length) up to and with its last NUL:
+    // 0 when it holds none or is not all in the file.
+    uint64_t lengthToLastZero(uint64_t address, uint64_t length) const {
         const std::optional<uint64_t> offset = fileOffset(address, length);
-        return offset ? file_.at(*offset) : nullptr;
+        return offset ? file_.lengthToLastZero(*offset, length) : 0;
     }
 
 private:
@@ -178,10 +236,7 @@ private:
 
     std::string stringProblem() {
         // Past the table's last NUL no string ends: found once, every name is checked at once.
-        if (const unsigned char* strings = image_.bytesAt(value(DT_STRTAB), value(DT_STRSZ))) {
-            const void* last = memrchr(strings, 0, value(DT_STRSZ));
-            stringsEnd_ = last ? static_cast<const unsigned char*>(last) - strings + 1 : 0;
-        }
+        stringsEnd_ = image_.lengthToLastZero(value(DT_STRTAB), value(DT_STRSZ));
         for (uint64_t name : names_)
             if (!holdsString(name))
                 return outside("name of a library it needs");
@@ -317,10 +372,7 @@ private:
     uint64_t stringsEnd_ = 0;      // the end of the string table's last whole string
 };
 
-}  // namespace
-
-std::string sharedObjectProblem(const unsigned char* bytes, size_t size) {
-    const FileBytes file(bytes, size);
+std::string problemOf(const FileBytes& file) {
     ElfW(Ehdr) header{};
     if (!file.read(0, header)) return "too short for an ELF header";
     if (std::string problem = headerProblem(header); !problem.empty()) return problem;
@@ -328,11 +380,11 @@ std::string sharedObjectProblem(const unsigned char* bytes, size_t size) {
     const uint64_t tableBytes = uint64_t(header.e_phnum) * sizeof(ElfW(Phdr));
     if (!file.holds(header.e_phoff, tableBytes)) return "cut short inside its program headers";
     std::vector<ElfW(Phdr)> segments(header.e_phnum), loads;
-    std::memcpy(segments.data(), file.at(header.e_phoff), tableBytes);
+    if (!file.copy(header.e_phoff, tableBytes, segments.data())) return "cut short inside its program headers";
     for (const ElfW(Phdr)& segment : segments) {
         if (!file.holds(segment.p_offset, segment.p_filesz)) {
             const std::string start = std::to_string(segment.p_offset), length = std::to_string(segment.p_filesz);
-            return "cut short: " + std::to_string(size) + " bytes, but a segment of " + length + " bytes begins at byte " +
+            return "cut short: " + std::to_string(file.size()) + " bytes, but a segment of " + length + " bytes begins at byte " +
                    start;
         }
         if (segment.p_type != PT_LOAD) continue;
@@ -355,6 +407,10 @@ std::string sharedObjectProblem(const unsigned char* bytes, size_t size) {
     return DynamicCheck(image).problem(*dynamic);
 }
 
+}  // namespace
+
+std::string sharedObjectProblem(const unsigned char* bytes, size_t size) { return problemOf(FileBytes(bytes, size)); }
+
 std::string sharedObjectProblem(const std::string& path) {
     // Opened without waiting: a FIFO is refused below, not waited on.
     int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -368,16 +424,10 @@ std::string sharedObjectProblem(const std::string& path) {
     if (fstat(descriptor, &info) != 0) return std::strerror(errno);
     if (!S_ISREG(info.st_mode)) return "not a regular file";
     if (static_cast<uint64_t>(info.st_size) > kLargestObject) return "larger than any shared object (1 GiB)";
-    std::vector<unsigned char> bytes(static_cast<size_t>(info.st_size));
-    size_t length = 0;
-    while (length < bytes.size()) {
-        const ssize_t n = pread(descriptor, bytes.data() + length, bytes.size() - length, static_cast<off_t>(length));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::strerror(errno);
-        if (n == 0) break;
-        length += static_cast<size_t>(n);
-    }
-    return sharedObjectProblem(bytes.data(), length);
+    const FileBytes file(descriptor, static_cast<uint64_t>(info.st_size));
+    std::string problem = problemOf(file);
+    // An answer from a file that changed or failed while it was read holds for none of its states.
+    return file.failure().empty() ? problem : file.failure();
 }
 
 }  // namespace kivo::system

@@ -337,7 +337,7 @@ void setModalDriver(ModalDriver driver) { core().modalDriver = std::move(driver)
 
 void answerNextMessageBox(int answer) { core().messageBoxAnswers.push_back(answer); }
 
-std::vector<MessageBoxRequest> shownMessageBoxes() { return core().messageBoxLog; }
+const std::vector<MessageBoxRequest>& shownMessageBoxes() { return core().messageBoxLog; }
 
 WindowState readState(WindowHandle handle) {
     Window* window = live(handle);

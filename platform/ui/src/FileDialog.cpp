@@ -94,6 +94,6 @@ void automation::answerNextFileDialog(std::optional<std::string> path) {
     core().fileDialogAnswers.push_back(std::move(path));
 }
 
-std::vector<FileDialogRequest> automation::shownFileDialogs() { return core().fileDialogLog; }
+const std::vector<FileDialogRequest>& automation::shownFileDialogs() { return core().fileDialogLog; }
 
 }  // namespace kivo::ui

@@ -116,8 +116,8 @@ KIVO_UI_API void setModalDriver(ModalDriver driver);
 // answer is cancelled.
 KIVO_UI_API void answerNextMessageBox(int answer);
 KIVO_UI_API void answerNextFileDialog(std::optional<std::string> path);
-KIVO_UI_API std::vector<MessageBoxRequest> shownMessageBoxes();
-KIVO_UI_API std::vector<FileDialogRequest> shownFileDialogs();
+KIVO_UI_API const std::vector<MessageBoxRequest>& shownMessageBoxes();
+KIVO_UI_API const std::vector<FileDialogRequest>& shownFileDialogs();
 
 // Advances the manual clock by milliseconds, firing the timers due on the
 // way at their own times.

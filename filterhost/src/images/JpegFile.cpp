@@ -222,7 +222,7 @@ ImageMetadata readMetadata(const JpegReader& reader, const JpegHeader& header, c
     bool exif = false, xmp = false, iptc = false;
     for (jpeg_saved_marker_ptr marker = reader.info.marker_list; marker; marker = marker->next) {
         if (marker->marker == kExifMarker && !exif && begins(marker, kExifPrefix)) {
-            metadata.exif = soundExif(after(marker, kExifPrefix), warn);
+            readExif(after(marker, kExifPrefix), metadata, warn);
             exif = true;
         } else if (marker->marker == kExifMarker && !xmp && begins(marker, kXmpPrefix)) {
             metadata.xmp.assign(marker->data + sizeof kXmpPrefix, marker->data + marker->data_length);
@@ -234,7 +234,6 @@ ImageMetadata readMetadata(const JpegReader& reader, const JpegHeader& header, c
             iptc = true;
         }
     }
-    metadata.orientation = exifOrientation(metadata.exif).value_or(1);
     // A JFIF header's 1:1 without a unit is its way of saying nothing.
     bool unitless = header.densityUnit == 0 && header.xDensity == header.yDensity;
     if (header.jfif && header.xDensity > 0 && header.yDensity > 0 && !unitless) {

@@ -151,32 +151,40 @@ void storeIptcAsBytes(std::vector<uint8_t>& file) {
     }
 }
 
+// The orientation tag of decoded EXIF, when it is one integer 1..8.
+std::optional<uint16_t> orientationOf(DecodedExif& decoded) {
+    auto tag = find(decoded.data, kOrientationKey);
+    if (tag == decoded.data.end() || tag->count() != 1 || !isInteger(tag->typeId())) return std::nullopt;
+    long value = tag->toLong(0);
+    if (value < 1 || value > 8) return std::nullopt;
+    return static_cast<uint16_t>(value);
+}
+
 }  // namespace
 
-std::vector<uint8_t> soundExif(const std::vector<uint8_t>& block, const Warn& warn) {
-    if (block.empty()) return {};
+void readExif(const std::vector<uint8_t>& block, ImageMetadata& metadata, const Warn& warn) {
+    if (block.empty()) return;
     std::optional<DecodedExif> decoded = decodeExif(block);
     if (!decoded) {
         say(warn, "the EXIF block (" + std::to_string(block.size()) + " bytes) does not parse; it is left out");
-        return {};
+        return;
     }
     auto tag = find(decoded->data, kOrientationKey);
-    if (tag == decoded->data.end() || (isInteger(tag->typeId()) && tag->count() == 1)) return block;
+    if (tag == decoded->data.end() || (isInteger(tag->typeId()) && tag->count() == 1)) {
+        metadata.exif = block;
+        metadata.orientation = orientationOf(*decoded).value_or(1);
+        return;
+    }
     say(warn, "the EXIF orientation is of type " + std::string(tag->typeName() ? tag->typeName() : "unknown") +
                   " with " + std::to_string(tag->count()) +
                   " values, which readers take differently; it is left out");
     decoded->data.erase(tag);
-    return encodeExif(block, *decoded);
+    metadata.exif = encodeExif(block, *decoded);
 }
 
 std::optional<uint16_t> exifOrientation(const std::vector<uint8_t>& exif) {
     std::optional<DecodedExif> decoded = decodeExif(exif);
-    if (!decoded) return std::nullopt;
-    auto tag = find(decoded->data, kOrientationKey);
-    if (tag == decoded->data.end() || tag->count() != 1 || !isInteger(tag->typeId())) return std::nullopt;
-    long value = tag->toLong(0);
-    if (value < 1 || value > 8) return std::nullopt;
-    return static_cast<uint16_t>(value);
+    return decoded ? orientationOf(*decoded) : std::nullopt;
 }
 
 std::vector<uint8_t> exifOfOrientation(uint16_t orientation) {

@@ -18,11 +18,11 @@ namespace kivo::filterhost {
 
 using hostkit::ImageMetadata;
 
-// An EXIF block as a reader found it (a TIFF header and its directories):
-// the block, or nothing when it does not parse or holds no tag. An
-// orientation tag that is not a single integer, which readers disagree on,
-// is taken out of it. Either is said through warn.
-std::vector<uint8_t> soundExif(const std::vector<uint8_t>& block, const Warn& warn);
+// An EXIF block as a reader found it (a TIFF header and its directories)
+// into metadata with its orientation: nothing when it does not parse or
+// holds no tag. An orientation tag that is not a single integer, which
+// readers disagree on, is taken out of it. Either is said through warn.
+void readExif(const std::vector<uint8_t>& block, ImageMetadata& metadata, const Warn& warn);
 
 // The orientation tag of a sound block, when it is 1..8.
 std::optional<uint16_t> exifOrientation(const std::vector<uint8_t>& exif);

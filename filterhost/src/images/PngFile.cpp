@@ -183,8 +183,7 @@ ImageMetadata readMetadata(const PngReader& reader, const Warn& warn) {
     if (png_get_iCCP(reader.png, reader.info, &name, &compression, &bytes, &length))
         metadata.iccProfile.assign(bytes, bytes + length);
     if (png_get_eXIf_1(reader.png, reader.info, &length, &bytes))
-        metadata.exif = soundExif(std::vector<uint8_t>(bytes, bytes + length), warn);
-    metadata.orientation = exifOrientation(metadata.exif).value_or(1);
+        readExif(std::vector<uint8_t>(bytes, bytes + length), metadata, warn);
     png_textp texts = nullptr;
     const int textCount = png_get_text(reader.png, reader.info, &texts, nullptr);
     bool xmp = false, iptc = false;

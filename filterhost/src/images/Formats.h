@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "document/Document.h"
 #include "images/ImageFile.h"
@@ -21,6 +23,11 @@ using hostkit::Document;
 // system's reason for errno error (a full disk), not the library's guess at
 // one. Written into a buffer, since libraries that longjmp call it.
 void formatWriteError(char* buffer, size_t size, int error);
+
+// The whole file from where it stands, for readers that parse from memory: a
+// file of known size in one read (a byte more, to meet its end), a stream in
+// growing chunks. A failed read throws, its message led by format's name.
+std::vector<uint8_t> readWholeFile(std::FILE* file, const char* format);
 
 Document readPng(std::FILE* file, const ReadOptions& options);
 void writePng(std::FILE* file, const Document& document, const WriteOptions& options);

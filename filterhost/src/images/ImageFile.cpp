@@ -95,6 +95,23 @@ void formatWriteError(char* buffer, size_t size, int error) {
     std::snprintf(buffer, size, "cannot write: %s", std::strerror(error));
 }
 
+std::vector<uint8_t> readWholeFile(std::FILE* file, const char* format) {
+    std::vector<uint8_t> bytes;
+    struct stat info {};
+    const int descriptor = fileno(file);
+    const bool sized = descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    for (size_t chunk = sized ? static_cast<size_t>(info.st_size) + 1 : size_t{1} << 20;;
+         chunk = std::min(chunk * 2, size_t{1} << 28)) {
+        const size_t before = bytes.size();
+        bytes.resize(before + chunk);
+        const size_t got = std::fread(bytes.data() + before, 1, chunk, file);
+        bytes.resize(before + got);
+        if (got < chunk) break;
+    }
+    if (std::ferror(file)) throw ImageError(std::string(format) + ": cannot read: " + std::strerror(errno));
+    return bytes;
+}
+
 std::optional<ImageFormat> formatForPath(const std::string& path) {
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');

@@ -13,7 +13,6 @@
 // libpng reports errors by longjmp: the functions that set a jump hold no
 // object with a destructor, and the structures live in a guard outside them.
 #include <png.h>
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -290,25 +289,6 @@ void writeChunk(std::FILE* file, const char* type, const std::vector<uint8_t>& d
     }
 }
 
-// The whole file: the image data is inflated from memory. A file of known
-// size is taken in one read (a byte more, to meet its end); a stream grows.
-std::vector<uint8_t> wholeFile(std::FILE* file) {
-    std::vector<uint8_t> bytes;
-    struct stat info {};
-    const int descriptor = fileno(file);
-    const bool sized = descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-    for (size_t chunk = sized ? static_cast<size_t>(info.st_size) + 1 : size_t{1} << 20;;
-         chunk = std::min(chunk * 2, size_t{1} << 28)) {
-        const size_t before = bytes.size();
-        bytes.resize(before + chunk);
-        const size_t got = std::fread(bytes.data() + before, 1, chunk, file);
-        bytes.resize(before + got);
-        if (got < chunk) break;
-    }
-    if (std::ferror(file)) fail(std::string("cannot read: ") + std::strerror(errno));
-    return bytes;
-}
-
 // Chunks after the image data that libpng would read past the first IDAT:
 // a file with any but the end chunk there is libpng's to read whole.
 bool metadataBeforeImageData(const std::vector<PngChunk>& chunks) {
@@ -323,7 +303,7 @@ bool metadataBeforeImageData(const std::vector<PngChunk>& chunks) {
 }  // namespace
 
 Document readPng(std::FILE* stream, const ReadOptions& options) {
-    const std::vector<uint8_t> bytes = wholeFile(stream);
+    const std::vector<uint8_t> bytes = readWholeFile(stream, "PNG");
     MemoryFile file{bytes};
     PngReader reader;
     PngHeader header{};

@@ -470,17 +470,6 @@ void toDocumentConventions(const StoredLayout& layout, Document& document) {
     }
 }
 
-// The whole file, for libexiv2, which parses TIFF from memory.
-std::vector<uint8_t> wholeFile(std::FILE* file) {
-    std::vector<uint8_t> bytes;
-    if (fseeko(file, 0, SEEK_END) != 0) return bytes;
-    off_t size = ftello(file);
-    if (size <= 0 || fseeko(file, 0, SEEK_SET) != 0) return bytes;
-    bytes.resize(static_cast<size_t>(size));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    return bytes;
-}
-
 // The image through libtiff, into a stream or into memory.
 void writeStoredImage(std::FILE* stream, std::vector<uint8_t>* memory, const Document& document) {
     TiffHandle handle(stream, "w", memory);
@@ -538,7 +527,9 @@ void writeStoredImage(std::FILE* stream, std::vector<uint8_t>* memory, const Doc
 }  // namespace
 
 Document readTiff(std::FILE* file, const ReadOptions& options) {
-    TiffHandle handle(file, "rm");
+    // Read once: libtiff and libexiv2 both parse these bytes.
+    std::vector<uint8_t> bytes = readWholeFile(file, "TIFF");
+    TiffHandle handle(nullptr, "rm", &bytes);
     int pages = countPages(handle.get());
     if (pages > 1)
         fail("the file has " + std::to_string(pages) +
@@ -559,7 +550,7 @@ Document readTiff(std::FILE* file, const ReadOptions& options) {
         toDocumentConventions(layout, document);
     }
     document.metadata = readMetadata(handle.get());
-    readTiffMetadata(wholeFile(file), document.metadata, options.warn);
+    readTiffMetadata(bytes, document.metadata, options.warn);
     return document;
 }
 

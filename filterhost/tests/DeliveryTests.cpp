@@ -118,5 +118,56 @@ TEST(Commit, RectangleWhollyOutsideWritesNothing) {
     EXPECT_EQ(document.pixels, original.pixels);
 }
 
+// Input and output in one pass, and a write-back with the next input in one
+// pass, leave the same bytes as the calls one after another: the same area,
+// the same area with other planes or padding, other areas, areas leaving the
+// image, and refusals of either request.
+TEST(Delivery, CombinedPassesGiveTheBytesOfSeparateOnes) {
+    struct Case {
+        const char* name;
+        DeliveryRequest in, out;
+    };
+    const Case cases[] = {
+        {"the same area", {{0, 0, 4, 5}, 0, 2, 0}, {{0, 0, 4, 5}, 0, 2, 0}},
+        {"the same area, other planes", {{1, 1, 3, 4}, 1, 1, 0}, {{1, 1, 3, 4}, 0, 2, 0}},
+        {"other areas", {{0, 0, 2, 5}, 0, 2, 0}, {{2, 0, 4, 5}, 0, 2, 0}},
+        {"leaving the image, replicated", {{-1, -1, 5, 6}, 0, 2, kPaddingEdgeReplication}, {{-1, -1, 5, 6}, 0, 2, 77}},
+        {"input refused", {{-1, 0, 4, 5}, 0, 2, kPaddingErrorOutOfBounds}, {{0, 0, 4, 5}, 0, 2, 0}},
+        {"output refused", {{0, 0, 4, 5}, 0, 2, 0}, {{0, 0, 4, 5}, 0, 3, 0}},
+        {"empty input", {{0, 0, 0, 0}, 0, 2, 0}, {{0, 0, 4, 5}, 0, 2, 0}},
+    };
+    auto fill = [](Delivery& delivery, uint8_t seed) {
+        for (size_t i = 0; i < delivery.bytes.size(); ++i) delivery.bytes[i] = static_cast<uint8_t>(seed + i * 7);
+    };
+    const Document original = sample();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto deliverOne = [](const Document& document, const DeliveryRequest& request, Delivery& delivery) {
+            return deliver(document, request.rect, request.loPlane, request.hiPlane, request.padding, delivery);
+        };
+        Delivery input, output, expectedInput, expectedOutput;
+        int16_t expected = deliverOne(original, c.in, expectedInput);
+        if (expected == 0) expected = deliverOne(original, c.out, expectedOutput);
+        const int16_t both = deliverBoth(original, c.in, input, c.out, output);
+        EXPECT_EQ(both, expected);
+        if (expected == 0) {
+            EXPECT_EQ(input.bytes, expectedInput.bytes);
+            EXPECT_EQ(output.bytes, expectedOutput.bytes);
+        }
+
+        // The output as a filter left it, written back before its area is delivered again.
+        Delivery written;
+        if (deliverOne(original, c.out, written) != 0) continue;
+        fill(written, 31);
+        Document document = original, expectedDocument = original;
+        commit(written, expectedDocument);
+        Delivery again, expectedAgain;
+        const int16_t separate = deliverOne(expectedDocument, c.in, expectedAgain);
+        EXPECT_EQ(commitAndDeliver(written, document, c.in, again), separate);
+        EXPECT_EQ(document.pixels, expectedDocument.pixels);
+        if (separate == 0) EXPECT_EQ(again.bytes, expectedAgain.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace kivo::filterhost::test

@@ -63,6 +63,7 @@ struct Delivery {
     int16_t hiPlane = -1;
     DeliveryBytes bytes;
     int32_t rowBytes = 0;
+    bool replicate = false;  // rows and columns outside the image repeat its edge
 
     Delivery() = default;
     Delivery(Delivery&&) = default;
@@ -87,5 +88,25 @@ int16_t deliver(const Document& document, const Rect16& rect, int16_t loPlane, i
 
 // Writes the part of the delivery that lies inside the image back into the document.
 void commit(const Delivery& delivery, Document& document);
+
+// A request of the filter record: rectangle, planes and padding.
+struct DeliveryRequest {
+    Rect16 rect{};
+    int16_t loPlane = 0;
+    int16_t hiPlane = -1;
+    int16_t padding = 0;
+};
+
+// Fills input, then output, as deliver does (the first refusal is the
+// answer); when both ask for the same rectangle, each row of the image is
+// read once for both.
+int16_t deliverBoth(const Document& document, const DeliveryRequest& in, Delivery& input, const DeliveryRequest& out,
+                    Delivery& output);
+
+// Commits output, then delivers in as deliver does. When in asks for the
+// output's rectangle inside the image, each row is delivered as soon as it
+// is written back, in one pass. The output is written back whatever the
+// answer, also when the input's storage throws std::bad_alloc.
+int16_t commitAndDeliver(const Delivery& output, Document& document, const DeliveryRequest& in, Delivery& input);
 
 }  // namespace kivo::hostkit

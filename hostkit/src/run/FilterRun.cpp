@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <new>
+#include <utility>
 
 #include "progress/Progress.h"
 #include "run/Delivery.h"
@@ -21,16 +22,15 @@ struct ActiveRun {
     FilterRecord record{};
     Delivery input;
     Delivery output;
-    // The output was written back and the filter has not had it since: the
-    // image holds its bytes.
-    bool outputCommitted = false;
+    // A call has returned with the output, which is owed to the image: it is
+    // written back before the image is read again, or when the calls end.
+    bool outputOwed = false;
 
     int16_t deliverRequests();
-    void commitOutput() {
-        commit(output, *document);
-        outputCommitted = true;
+    void settleOutput() {
+        if (std::exchange(outputOwed, false)) commit(output, *document);
     }
-    // Whether the output, as committed, is already what the request asks for.
+    // Whether the output, as written back, is already what the request asks for.
     bool outputAsRequested() const;
 };
 
@@ -51,14 +51,22 @@ int16_t ActiveRun::deliverRequests() {
     if ((!isEmptyRect(r.inRect) && r.inputRate != KIVO_FIXED_ONE) ||
         (!isEmptyRect(r.maskRect) && r.maskRate != KIVO_FIXED_ONE))
         result = kHostParameterError;
+    const DeliveryRequest in{r.inRect, r.inLoPlane, r.inHiPlane, r.inputPadding};
+    const DeliveryRequest out{r.outRect, r.outLoPlane, r.outHiPlane, r.outputPadding};
     try {
-        if (result == 0) result = deliver(*document, r.inRect, r.inLoPlane, r.inHiPlane, r.inputPadding, input);
-        if (result == 0 && !outputAsRequested())
-            result = deliver(*document, r.outRect, r.outLoPlane, r.outHiPlane, r.outputPadding, output);
+        if (result != 0) {
+            settleOutput();
+        } else if (std::exchange(outputOwed, false)) {
+            // The input of the area just written back is delivered in the same pass.
+            result = commitAndDeliver(output, *document, in, input);
+            if (result == 0 && !outputAsRequested())
+                result = deliver(*document, out.rect, out.loPlane, out.hiPlane, out.padding, output);
+        } else {
+            result = deliverBoth(*document, in, input, out, output);
+        }
     } catch (const std::bad_alloc&) {
         result = kResultOutOfMemory;
     }
-    outputCommitted = false;
     if (result != 0) {
         input = Delivery{};
         output = Delivery{};
@@ -77,7 +85,7 @@ bool ActiveRun::outputAsRequested() const {
     const Rect16& rect = record.outRect;
     const bool inside = rect.top >= 0 && rect.left >= 0 && rect.bottom <= document->height &&
                         rect.right <= document->width;
-    return outputCommitted && inside && !output.empty() && rect.top == output.rect.top &&
+    return inside && !output.empty() && rect.top == output.rect.top &&
            rect.left == output.rect.left && rect.bottom == output.rect.bottom && rect.right == output.rect.right &&
            record.outLoPlane == output.loPlane && record.outHiPlane == output.hiPlane;
 }
@@ -162,7 +170,7 @@ RunOutcome FilterSession::run(Document& document, const RunRequest& request) {
     bool started = (!request.showDialog || call(kSelectorParameters, "parameters")) &&
                    call(kSelectorPrepare, "prepare") && call(kSelectorStart, "start");
     if (started) {
-        active.commitOutput();
+        active.outputOwed = true;
         while (outcome.succeeded() && requestsPending(record)) {
             if (interrupted()) {
                 failHost(kResultCancelled, "interrupted before continue");
@@ -172,9 +180,11 @@ RunOutcome FilterSession::run(Document& document, const RunRequest& request) {
                 failHost(delivered, "delivery of the requested area");
                 break;
             }
+            // The output of a failed continue is not written back.
             if (!call(kSelectorContinue, "continue")) break;
-            active.commitOutput();
+            active.outputOwed = true;
         }
+        active.settleOutput();
         call(kSelectorFinish, "finish");
     }
     endProgress();

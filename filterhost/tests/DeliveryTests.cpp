@@ -165,7 +165,9 @@ TEST(Delivery, CombinedPassesGiveTheBytesOfSeparateOnes) {
         const int16_t separate = deliverOne(expectedDocument, c.in, expectedAgain);
         EXPECT_EQ(commitAndDeliver(written, document, c.in, again), separate);
         EXPECT_EQ(document.pixels, expectedDocument.pixels);
-        if (separate == 0) EXPECT_EQ(again.bytes, expectedAgain.bytes);
+        if (separate == 0) {
+            EXPECT_EQ(again.bytes, expectedAgain.bytes);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "images/ImageFile.h"
 #include "images/PngDecoder.h"
+#include "images/SplitInflate.h"
 
 namespace kivo::filterhost::test {
 using namespace kivo::hostkit;
@@ -213,6 +214,126 @@ TEST(PngDecoder, StripsAloneOrNotAsLibpngDecodesThem) {
         EXPECT_EQ(ours->pixels, document.pixels);
         EXPECT_FALSE(decodeSimplePng(pngChunks(pngOfStrips(document, c.strips, c.flush, 1))).has_value());
     }
+}
+
+// `bytes` as one zlib stream of this level and strategy, with a flush of
+// kind `flush` after every `flushEvery` bytes (0: none).
+std::vector<uint8_t> zlibOf(const std::vector<uint8_t>& bytes, int level, int strategy, size_t flushEvery = 0,
+                            int flush = Z_NO_FLUSH) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&z, bytes.size()) + bytes.size() / 16 + 1024);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const size_t step = flushEvery ? flushEvery : bytes.size();
+    for (size_t at = 0; at < bytes.size(); at += step) {
+        const size_t n = std::min(step, bytes.size() - at);
+        z.next_in = const_cast<uint8_t*>(bytes.data() + at);
+        z.avail_in = static_cast<uInt>(n);
+        const bool last = at + n == bytes.size();
+        EXPECT_EQ(deflate(&z, last ? Z_FINISH : flush), last ? Z_STREAM_END : Z_OK);
+    }
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// The bytes of a photo-like image, and the same with rows that repeat from
+// far back, so that references reach across every cut into the unknown
+// window before a part.
+std::vector<uint8_t> splitSamples(bool repeating) {
+    Document document = photoLike(400, 300, 3, false);
+    if (repeating)
+        for (int32_t r = 9; r < document.height; ++r)
+            if (r % 3 == 0) std::copy_n(document.row(r - 9), document.rowBytes(), document.row(r));
+    return document.pixels;
+}
+
+// Streams of every level and block kind zlib makes, cut into few or many
+// parts: zlib's bytes when they are taken, and taken whenever the stream has
+// dynamic blocks to cut at.
+TEST(SplitInflate, TakesWhatZlibInflatesWithItsBytes) {
+    const struct {
+        const char* name;
+        bool repeating;
+        int level, strategy;
+        size_t flushEvery;
+        int flush;
+        bool cuttable;
+    } cases[] = {
+        {"level 1", false, 1, Z_FILTERED, 0, Z_NO_FLUSH, true},
+        {"level 6", false, 6, Z_FILTERED, 0, Z_NO_FLUSH, true},
+        {"level 9", false, 9, Z_DEFAULT_STRATEGY, 0, Z_NO_FLUSH, true},
+        {"level 1, reaching back", true, 1, Z_DEFAULT_STRATEGY, 0, Z_NO_FLUSH, true},
+        {"level 9, reaching back", true, 9, Z_DEFAULT_STRATEGY, 0, Z_NO_FLUSH, true},
+        {"Huffman codes only", false, 6, Z_HUFFMAN_ONLY, 0, Z_NO_FLUSH, true},
+        {"sync flushes, reaching back", true, 6, Z_DEFAULT_STRATEGY, 20000, Z_SYNC_FLUSH, true},
+        {"full flushes", true, 6, Z_DEFAULT_STRATEGY, 20000, Z_FULL_FLUSH, true},
+        {"flushes every few bytes", true, 6, Z_DEFAULT_STRATEGY, 700, Z_SYNC_FLUSH, false},
+        {"fixed codes", false, 6, Z_FIXED, 0, Z_NO_FLUSH, false},
+        {"stored", false, 0, Z_DEFAULT_STRATEGY, 0, Z_NO_FLUSH, false},
+    };
+    for (const auto& c : cases)
+        for (int32_t parts : {2, 5, 16}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(parts) + " parts");
+            const std::vector<uint8_t> bytes = splitSamples(c.repeating);
+            const std::vector<uint8_t> stream = zlibOf(bytes, c.level, c.strategy, c.flushEvery, c.flush);
+            std::vector<uint8_t> out(bytes.size());
+            const bool taken = inflateSplit(stream.data(), stream.size(), out.data(), out.size(), parts, 4);
+            if (taken) EXPECT_EQ(out, bytes);
+            if (c.cuttable) EXPECT_TRUE(taken);
+        }
+}
+
+// A stream cut short, damaged, followed by more, or of another size than
+// the rows need is never taken.
+TEST(SplitInflate, RefusesDamageAndAnotherSize) {
+    const std::vector<uint8_t> bytes = splitSamples(true);
+    const std::vector<uint8_t> sound = zlibOf(bytes, 6, Z_DEFAULT_STRATEGY);
+    auto flipped = [&](double at) {
+        std::vector<uint8_t> stream = sound;
+        stream[static_cast<size_t>(stream.size() * at)] ^= 0x10;
+        return stream;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> stream;
+        size_t size;
+    } cases[] = {
+        {"cut at half", std::vector<uint8_t>(sound.begin(), sound.begin() + sound.size() / 2), bytes.size()},
+        {"cut in the checksum", std::vector<uint8_t>(sound.begin(), sound.end() - 1), bytes.size()},
+        {"a byte changed in the first part", flipped(0.1), bytes.size()},
+        {"a byte changed in the last part", flipped(0.8), bytes.size()},
+        {"more after the end", [&] { auto s = sound; s.push_back(0); return s; }(), bytes.size()},
+        {"a byte more than it holds", sound, bytes.size() + 1},
+        {"a byte less than it holds", sound, bytes.size() - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> out(c.size);
+        EXPECT_FALSE(inflateSplit(c.stream.data(), c.stream.size(), out.data(), out.size(), 5, 4));
+    }
+}
+
+// A file of another program's writer whose image data is large enough to be
+// cut, in IDAT chunks of 8 KiB: libpng's pixels, and nothing when a byte of
+// its image data is damaged (each chunk's checksum made to match).
+TEST(PngDecoder, LargeImageDataOfAnotherWriterAsLibpngDecodesIt) {
+    Document document = makeDocument(1024, 1024, 3, ColourSpace::RGB, false);
+    uint32_t noise = 11;
+    for (uint8_t& sample : document.pixels) sample = static_cast<uint8_t>((noise = noise * 1664525u + 1013904223u) >> 26);
+    std::vector<uint8_t> file = encodeWithLibpng(document, 6, PNG_FILTER_NONE);
+    std::optional<Document> ours = decodeSimplePng(pngChunks(file));
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(ours->pixels, document.pixels);
+    std::vector<PngChunk> chunks = pngChunks(file);
+    const PngChunk& middle = chunks[chunks.size() / 2];
+    ASSERT_EQ(middle.type, "IDAT");
+    const size_t at = static_cast<size_t>(middle.data - file.data());
+    file[at + middle.length / 2] ^= 0x10;
+    const uint32_t crc = static_cast<uint32_t>(crc32_z(0, file.data() + at - 4, middle.length + 4));
+    for (int k = 0; k < 4; ++k) file[at + middle.length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+    EXPECT_FALSE(decodeSimplePng(pngChunks(file)).has_value());
 }
 
 }  // namespace

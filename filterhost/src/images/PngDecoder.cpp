@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "images/PngFilters.h"
+#include "images/SplitInflate.h"
 #include "kivo/pool/ThreadPool.h"
 #include "kivo/system/HugePages.h"
 #include "kivo/system/Processors.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
 constexpr size_t kMostDeflateRatio = 1032;
+constexpr size_t kPartBytes = size_t{1} << 20;  // the least compressed data worth a part of its own
 
 uint32_t bigEndian(const uint8_t* bytes) {
     return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
@@ -100,10 +102,14 @@ struct FilteredRows {
     uint8_t* row(size_t r) const { return bytes + r * filteredRow(); }
 };
 
-// The whole stream in one call, on this thread: any zlib stream.
+// Any zlib stream: cut into parts inflated on several cores when it is large
+// enough, else (or when that fails) in one call on this thread.
 bool inflateWhole(const std::vector<const PngChunk*>& data, const FilteredRows& rows) {
     std::vector<uint8_t> compressed;
     for (const PngChunk* chunk : data) compressed.insert(compressed.end(), chunk->data, chunk->data + chunk->length);
+    const int32_t threads = system::threadsAllowed();
+    const auto parts = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(threads), compressed.size() / kPartBytes));
+    if (inflateSplit(compressed.data(), compressed.size(), rows.bytes, rows.size(), parts, threads)) return true;
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
     if (!decompressor) throw std::bad_alloc();
     size_t produced = 0;

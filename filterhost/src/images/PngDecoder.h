@@ -2,9 +2,10 @@
 // grey, grey and alpha, RGB or RGBA, not interlaced, without a transparency
 // chunk, every chunk's checksum sound, with the same pixels as libpng's.
 // The image data of the host's own files, strips that stand alone, is
-// inflated and unfiltered on several cores; any other stream is inflated in
-// one piece by libdeflate, and its rows unfiltered in place on several cores
-// from each row that needs no row above. Any other file, and any damage, is
+// inflated and unfiltered on several cores; any other stream of a mebibyte
+// or more is cut into parts inflated on several cores (SplitInflate.h), and
+// in one piece by libdeflate when it is smaller or that fails; its rows are
+// unfiltered in place on several cores from each row that needs no row above. Any other file, and any damage, is
 // left to libpng, which says what is wrong.
 #pragma once
 

@@ -82,18 +82,20 @@ private:
     unsigned count_ = 0;
 };
 
-// A complete prefix code. Codes of up to kTableBits bits are read through one
-// table, each entry symbol << 4 | code length (0: a longer code), and
-// longer ones a bit at a time in canonical order.
+// A complete prefix code. Codes of up to tableBits bits (at most kMostTableBits)
+// are read through one table, each entry symbol << 4 | code length (0: a
+// longer code), and longer ones a bit at a time in canonical order.
 struct Huffman {
-    static constexpr unsigned kTableBits = 10;
-    uint16_t table[1 << kTableBits];
+    static constexpr unsigned kMostTableBits = 10;
+    unsigned tableBits = kMostTableBits;
+    uint16_t table[1 << kMostTableBits];
     uint16_t perLength[16];
     uint16_t sorted[288];  // the symbols by code
 
     // False for a code that is over-subscribed or incomplete (the inflate in
     // one piece judges those).
-    bool build(const uint8_t* lengths, unsigned count) {
+    bool build(const uint8_t* lengths, unsigned count, unsigned bits = kMostTableBits) {
+        tableBits = bits;
         std::fill_n(perLength, 16, 0);
         for (unsigned s = 0; s < count; ++s) ++perLength[lengths[s]];
         perLength[0] = 0;
@@ -109,21 +111,21 @@ struct Huffman {
             index[length] = static_cast<uint16_t>(at);
             at += perLength[length];
         }
-        std::fill_n(table, 1 << kTableBits, 0);
+        std::fill_n(table, 1u << tableBits, 0);
         for (unsigned s = 0; s < count; ++s) {
             const unsigned length = lengths[s];
             if (length == 0) continue;
             sorted[index[length]++] = static_cast<uint16_t>(s);
-            if (length > kTableBits) continue;
+            if (length > tableBits) continue;
             unsigned code = next[length]++, reversed = 0;
             for (unsigned b = 0; b < length; ++b, code >>= 1) reversed = reversed << 1 | (code & 1);
-            for (unsigned at = reversed; at < (1u << kTableBits); at += 1u << length)
+            for (unsigned at = reversed; at < (1u << tableBits); at += 1u << length)
                 table[at] = static_cast<uint16_t>(s << 4 | length);
         }
         return true;
     }
     unsigned decode(BitReader& in) const {
-        uint16_t entry = table[in.peek(kTableBits)];
+        uint16_t entry = table[in.peek(tableBits)];
         if (entry == 0) entry = decodeLong(in.peek(15));
         in.drop(entry & 15);
         return entry >> 4;
@@ -186,8 +188,8 @@ bool readDynamicCodes(BitReader& in, Huffman& literals, Huffman& distances) {
     if (literalCount > 286 || distanceCount > 30) return false;
     uint8_t codeLengths[19] = {};
     for (unsigned i = 0; i < codeLengthCount; ++i) codeLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(in.refillAndTake(3));
-    Huffman lengthCode;
-    if (!lengthCode.build(codeLengths, 19)) return false;
+    Huffman lengthCode;  // of codes of at most 7 bits
+    if (!lengthCode.build(codeLengths, 19, 7)) return false;
     uint8_t lengths[286 + 30];
     const unsigned total = literalCount + distanceCount;
     for (unsigned i = 0; i < total;) {

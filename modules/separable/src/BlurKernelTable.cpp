@@ -38,6 +38,8 @@ static_assert(sizeof(kHalfKernels) / sizeof(kHalfKernels[0]) == kKernelCount * (
 
 constexpr double absolute(double x) { return x < 0 ? -x : x; }
 
+constexpr double kExcessScale = 1073741824.0;  // 2^30
+
 constexpr std::array<BlurKernel, kKernelCount> buildTable() {
     std::array<BlurKernel, kKernelCount> table{};
     int32_t next = 0;
@@ -56,7 +58,9 @@ constexpr std::array<BlurKernel, kKernelCount> buildTable() {
             kernel.weights[k] = static_cast<float>(kernel.thousandths[k] / 1000.0);
             // 1000 × w_k is exact in double (24 + 10 bits) and so is its
             // distance to t_k.
-            slack += absolute(1000.0 * static_cast<double>(kernel.weights[k]) - kernel.thousandths[k]);
+            const double distance = 1000.0 * static_cast<double>(kernel.weights[k]) - kernel.thousandths[k];
+            slack += absolute(distance);
+            kernel.excess[k] = static_cast<int32_t>(distance * kExcessScale);
         }
         // × 255 / 1000, widened a little to stay an upper bound despite the
         // rounding of this sum.
@@ -77,8 +81,20 @@ constexpr bool everyKernelSumsToOneThousand(const std::array<BlurKernel, kKernel
     return true;
 }
 
+// The excess holds each weight's distance from its thousandths exactly,
+// within 2^15, so that a sum of 51 bytes times it fits 32 bits.
+constexpr bool everyExcessIsExact(const std::array<BlurKernel, kKernelCount>& table) {
+    for (const BlurKernel& kernel : table)
+        for (int32_t k = 0; k < kernel.length; ++k)
+            if (absolute(kernel.excess[k]) > 32768 || kernel.excess[k] / kExcessScale !=
+                1000.0 * static_cast<double>(kernel.weights[k]) - kernel.thousandths[k])
+                return false;
+    return true;
+}
+
 constexpr std::array<BlurKernel, kKernelCount> kTable = buildTable();
 static_assert(everyKernelSumsToOneThousand(kTable), "every kernel sums to 1000 thousandths");
+static_assert(everyExcessIsExact(kTable), "every weight's excess is a whole number of 2^-30");
 
 }  // namespace
 

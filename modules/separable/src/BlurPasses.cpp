@@ -2,17 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 
 #include "kivo/separable/WeightedSums.h"
 
 namespace kivo {
-
-uint8_t roundBlurSum(double sum) {
-    double rounded = sum - std::trunc(sum) < 0.5 ? std::floor(sum) : std::ceil(sum);
-    return static_cast<uint8_t>(static_cast<int32_t>(rounded));
-}
 
 #if defined(__x86_64__) || defined(__i386__)
 void blurBytesAvx2(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count, uint8_t* out);
@@ -22,7 +16,7 @@ void blurBytesAvx512(const uint8_t* const* taps, const BlurKernel& kernel, int32
 
 // In thousandths, sum + 0.5 = (T + 500) / 1000 + e with |e| < 1e-5, so its
 // floor is (T + 500) / 1000 unless T + 500 is a whole multiple of 1000: there
-// the sum lies within e of a half, and the exact sum decides.
+// the sum lies within e of a half, and one less where it lies below it.
 void blurBytesPortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,
                        uint8_t* out) {
     int32_t sums[kSumBlock];
@@ -31,8 +25,8 @@ void blurBytesPortable(const uint8_t* const* taps, const BlurKernel& kernel, int
         thousandthSumsPortable(taps, kernel, first + start, block, sums);
         for (int32_t j = 0; j < block; ++j) {
             const int32_t shifted = sums[j] + 500;
-            out[start + j] = shifted % 1000 != 0 ? static_cast<uint8_t>(shifted / 1000)
-                                                 : roundBlurSum(exactSum(taps, kernel, first + start + j));
+            const bool below = shifted % 1000 == 0 && belowHalf(taps, kernel, first + start + j);
+            out[start + j] = static_cast<uint8_t>(shifted / 1000 - below);
         }
     }
 }

@@ -13,7 +13,7 @@ void blurBytesPortable(const uint8_t* const* taps, const BlurKernel& kernel, int
 namespace {
 
 // As blurBytesPortable: (T + 500) / 1000, except where the division leaves
-// no remainder (a sum on a half), which the exact sum settles. With
+// no remainder (a sum on a half), which belowHalf settles. With
 // u = T + 500 ≤ 255 500, u / 1000 = (u / 8) / 125, and v = u / 8 < 2^15
 // divides by 125 in 16-bit lanes as v × 33 555 / 2^22 (exact for v below
 // 59 124); u is a multiple of 1000 where v is one of 125 and u one of 8.
@@ -21,12 +21,14 @@ template <int32_t Length>
 struct BlurBytes {
     KIVO_AVX2 static void run(const uint8_t* const* lines, const BlurKernel& kernel, int32_t first, int32_t count,
                               uint8_t* out) {
+        if (count < 16) return blurBytesPortable(lines, kernel, first, count, out);
         const avx2::TapSet<Length> taps(lines, kernel.length);
         const avx2::TermWeights weights(kernel);
         const __m256i half = _mm256_set1_epi32(500), eighths = _mm256_set1_epi32(7),
                       inverse = _mm256_set1_epi16(static_cast<int16_t>(33555)), divisor = _mm256_set1_epi16(125);
-        const int32_t vectors = count - count % 16;
-        for (int32_t j = 0; j < vectors; j += 16) {
+        // The last sixteen end at count, overlapping the ones before: a byte
+        // depends only on its taps, so both give it the same value.
+        auto sixteen = [&](int32_t j) KIVO_AVX2 {
             __m256i low, high;
             avx2::sixteenSums(taps, weights, first + j, low, high);
             low = _mm256_add_epi32(low, half);
@@ -41,14 +43,15 @@ struct BlurBytes {
                 _mm256_sub_epi16(v, _mm256_mullo_epi16(quotient, divisor)),
                 _mm256_packus_epi32(_mm256_and_si256(low, eighths), _mm256_and_si256(high, eighths)));
             const __m256i onHalf = _mm256_cmpeq_epi16(remainders, _mm256_setzero_si256());
-            if (_mm256_testz_si256(onHalf, onHalf)) continue;
+            if (_mm256_testz_si256(onHalf, onHalf)) return;
             const __m128i halves = _mm_packs_epi16(_mm256_castsi256_si128(onHalf), _mm256_extracti128_si256(onHalf, 1));
             for (uint32_t open = static_cast<uint32_t>(_mm_movemask_epi8(halves)); open != 0; open &= open - 1) {
                 const int32_t i = j + __builtin_ctz(open);
-                out[i] = roundBlurSum(exactSum(lines, kernel, first + i));
+                out[i] = static_cast<uint8_t>(out[i] - belowHalf(lines, kernel, first + i));
             }
-        }
-        if (vectors < count) blurBytesPortable(lines, kernel, first + vectors, count - vectors, out + vectors);
+        };
+        for (int32_t j = 0; j + 16 < count; j += 16) sixteen(j);
+        sixteen(count - 16);
     }
 };
 

@@ -34,6 +34,7 @@ template <int32_t Length>
 struct BlurBytes {
     KIVO_AVX512 static void run(const uint8_t* const* lines, const BlurKernel& kernel, int32_t first, int32_t count,
                                 uint8_t* out) {
+        if (count < 32) return blurBytesAvx2(lines, kernel, first, count, out);
         const int32_t n = Length ? Length : kernel.length, half = (n - 1) / 2, lastPair = half - 1;
         const uint8_t* taps[Length ? Length : kMaxKernelLength];
         for (int32_t k = 0; k < n; ++k) taps[k] = lines[k] + first;
@@ -49,8 +50,9 @@ struct BlurBytes {
         auto pairSum = [&](int32_t k, int32_t j) KIVO_AVX512 {
             return _mm512_add_epi16(widen(taps[k] + j), widen(taps[n - 1 - k] + j));
         };
-        const int32_t vectors = count - count % 32;
-        for (int32_t j = 0; j < vectors; j += 32) {
+        // The last thirty-two end at count, overlapping the ones before, as
+        // in the 256-bit form.
+        auto thirtyTwo = [&](int32_t j) KIVO_AVX512 {
             // Within each 128-bit lane, low holds the sums of its first four
             // 16-bit values and high those of its last four.
             __m512i low = zero, high = zero;
@@ -76,10 +78,11 @@ struct BlurBytes {
                                 _mm512_packus_epi32(_mm512_and_si512(low, eighths), _mm512_and_si512(high, eighths)));
             for (uint32_t open = _mm512_cmpeq_epi16_mask(remainders, zero); open != 0; open &= open - 1) {
                 const int32_t i = j + __builtin_ctz(open);
-                out[i] = roundBlurSum(exactSum(lines, kernel, first + i));
+                out[i] = static_cast<uint8_t>(out[i] - belowHalf(lines, kernel, first + i));
             }
-        }
-        if (vectors < count) blurBytesAvx2(lines, kernel, first + vectors, count - vectors, out + vectors);
+        };
+        for (int32_t j = 0; j + 32 < count; j += 32) thirtyTwo(j);
+        thirtyTwo(count - 32);
     }
 };
 

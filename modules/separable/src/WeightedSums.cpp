@@ -17,6 +17,14 @@ double exactSum(const uint8_t* const* taps, const BlurKernel& kernel, int32_t i)
     return sums[0] + sums[1];
 }
 
+bool belowHalf(const uint8_t* const* taps, const BlurKernel& kernel, int32_t i) {
+    const int32_t n = kernel.length, half = (n - 1) / 2;
+    // |excess_k| ≤ 2^15 and 51 × 255 × 2^15 < 2^31.
+    int32_t sum = taps[half][i] * kernel.excess[half];
+    for (int32_t k = 0; k < half; ++k) sum += (taps[k][i] + taps[n - 1 - k][i]) * kernel.excess[k];
+    return sum < 0;
+}
+
 void thousandthSumsPortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t first, int32_t count,
                             int32_t* sums) {
     const int32_t n = kernel.length, half = (n - 1) / 2;

@@ -62,5 +62,34 @@ TEST(ExactSum, IsIndependentOfOrderAndWithinTheSlackOfItsThousandths) {
     }
 }
 
+// On a half in thousandths the integer excess sum takes the exact sum's
+// side of the half, for every kernel; bytes of two levels land there often.
+TEST(BelowHalf, AgreesWithTheExactSumOnEveryHalf) {
+    std::mt19937 generator(23);
+    int32_t below = 0, above = 0;
+    for (const BlurKernel& kernel : blurKernelTable) {
+        if (kernel.length == 1) continue;  // a whole byte never lies on a half
+        int32_t halves = 0;
+        std::vector<uint8_t> bytes(static_cast<size_t>(kernel.length));
+        std::vector<const uint8_t*> taps;
+        for (uint8_t& byte : bytes) taps.push_back(&byte);
+        for (int32_t trial = 0; trial < 400000 && halves < 300; ++trial) {
+            const uint8_t levels[] = {static_cast<uint8_t>(generator()), static_cast<uint8_t>(generator())};
+            for (uint8_t& byte : bytes) byte = levels[generator() % 2];
+            int32_t sum = 0;
+            thousandthSums(taps.data(), kernel, 0, 1, &sum);
+            if ((sum + 500) % 1000 != 0) continue;
+            ++halves;
+            const double half = (sum + 500) / 1000 - 0.5;
+            ++(belowHalf(taps.data(), kernel, 0) ? below : above);
+            ASSERT_EQ(belowHalf(taps.data(), kernel, 0), exactSum(taps.data(), kernel, 0) < half)
+                << "length " << kernel.length << " trial " << trial;
+        }
+        EXPECT_GT(halves, 0) << "length " << kernel.length;
+    }
+    EXPECT_GT(below, 0);
+    EXPECT_GT(above, 0);
+}
+
 }  // namespace
 }  // namespace kivo

@@ -207,19 +207,20 @@ TEST(BlurLine, ThreeTapKernelIsExactForEveryTripleOfBytes) {
             for (int32_t c = 0; c < 256; ++c) {
                 double sum = a * static_cast<double>(0.085f) + b * static_cast<double>(0.83f) +
                              c * static_cast<double>(0.085f);
-                ASSERT_EQ(line[c], roundBlurSum(sum)) << a << " " << b << " " << c;
+                ASSERT_EQ(line[c], testing::roundedHalfUp(sum)) << a << " " << b << " " << c;
             }
         }
 }
 
 // Every kernel through every form the processor runs, on lines of random
 // bytes and of three levels (many sums on a half), their lengths leaving every
-// remainder of the vectors' 16 and 32 bytes: the portable form's bytes.
+// remainder of the vectors' 16 and 32 bytes, and shorter than one vector or
+// two: the portable form's bytes.
 TEST(BlurLine, EveryFormGivesThePortableBytesForEveryKernel) {
     std::mt19937 random(7);
     for (int32_t n = 3; n <= 51; n += 2)
-        for (bool fewLevels : {false, true}) {
-            const int32_t count = 64 * 8 + n % 32;
+        for (bool fewLevels : {false, true})
+        for (const int32_t count : {5, 21, 47, 64 * 8 + n % 32}) {
             std::vector<std::vector<uint8_t>> lines(static_cast<size_t>(n), std::vector<uint8_t>(static_cast<size_t>(count)));
             std::vector<const uint8_t*> taps;
             for (auto& line : lines) {
@@ -231,17 +232,17 @@ TEST(BlurLine, EveryFormGivesThePortableBytesForEveryKernel) {
             blurLinePortable(taps.data(), kernel, count, expected.data());
             for (BlurLineForm blur : blurLineForms()) {
                 blur(taps.data(), kernel, count, actual.data());
-                ASSERT_EQ(actual, expected) << "n " << n << (fewLevels ? ", three levels" : "");
+                ASSERT_EQ(actual, expected) << "n " << n << ", count " << count << (fewLevels ? ", three levels" : "");
             }
         }
 }
 
-TEST(RoundBlurSum, HalvesRoundUp) {
+TEST(RoundedHalfUp, HalvesRoundUp) {
     const struct {
         double sum;
         int expected;
     } cases[] = {{211.65, 212}, {175.96, 176}, {2.5, 3}, {2.4999999, 2}, {0.0, 0}, {254.5, 255}, {17.0, 17}};
-    for (const auto& c : cases) EXPECT_EQ(roundBlurSum(c.sum), c.expected) << c.sum;
+    for (const auto& c : cases) EXPECT_EQ(testing::roundedHalfUp(c.sum), c.expected) << c.sum;
 }
 
 TEST(BlurImage, WorkMemoryFromTheHostOrTheHeapGivesTheSameBytes) {

@@ -54,15 +54,18 @@ double weightedSum(const uint8_t* source, const Taps& taps, const float* weights
 
 }  // namespace
 
+uint8_t roundedHalfUp(double sum) {
+    double rounded = sum - std::trunc(sum) < 0.5 ? std::floor(sum) : std::ceil(sum);
+    return static_cast<uint8_t>(static_cast<int32_t>(rounded));
+}
+
 void referenceBlurPass(TestImage& image, int32_t n, bool alongRows) {
     float weights[51] = {};
     ptrdiff_t offsets[51] = {};
     blurKernel(image.map(), weights, offsets, n, alongRows);
     const Taps taps(image, n, alongRows);
     eachColourByte(image, [&](const uint8_t* source, int32_t y, int32_t x, int32_t p) {
-        double sum = weightedSum(source, taps, weights, y, x, p);
-        double rounded = sum - std::trunc(sum) < 0.5 ? std::floor(sum) : std::ceil(sum);
-        return static_cast<uint8_t>(static_cast<int32_t>(rounded));
+        return roundedHalfUp(weightedSum(source, taps, weights, y, x, p));
     });
 }
 

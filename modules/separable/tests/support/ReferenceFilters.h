@@ -9,6 +9,9 @@
 
 namespace kivo::testing {
 
+// floor(sum) when its fraction is below one half, else ceil(sum): the blur's
+// rounding.
+uint8_t roundedHalfUp(double sum);
 // One blur pass with kernel n.
 void referenceBlurPass(TestImage& image, int32_t n, bool alongRows);
 // One sharpen pass with kernel n.

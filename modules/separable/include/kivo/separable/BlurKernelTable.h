@@ -24,6 +24,11 @@ struct BlurKernel {
     // An upper bound of |Σ_k b_k (w_k − t_k / 1000)| over all bytes b_k:
     // how far a sum of the float weights can lie from its thousandths.
     double thousandthsSlack = 0;
+    // 2^30 × (1000 w_k − t_k), a whole number: 1000 w_k is a multiple of
+    // 2^-30 (w_k ≥ 2^-10 has 24 significant bits). Where a sum lies exactly
+    // on a half in thousandths, Σ_k b_k × excess_k has the sign of the
+    // float-weighted sum's distance from that half.
+    std::array<int32_t, kMaxKernelLength> excess{};
 };
 
 // blurKernelTable[i] is the kernel of length 2i + 1.

@@ -11,11 +11,8 @@
 
 namespace kivo {
 
-// floor(sum) when its fraction is below one half, else
-// ceil(sum); stored as the low eight bits.
-uint8_t roundBlurSum(double sum);
-
-// line[i] = roundBlurSum(Σ_k taps[k][i] × w_k) for i < count.
+// line[i] = Σ_k taps[k][i] × w_k rounded: floor when its fraction is below
+// one half, else ceil; for i < count.
 void blurLine(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);
 // The same without the vector instructions, whatever the processor offers.
 void blurLinePortable(const uint8_t* const* taps, const BlurKernel& kernel, int32_t count, uint8_t* line);

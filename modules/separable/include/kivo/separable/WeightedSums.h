@@ -12,7 +12,7 @@
 // |e| ≤ kernel.thousandthsSlack < 1e-5. A result that changes only when the
 // sum crosses a boundary on the thousandths grid (an integer or a half) is
 // therefore decided by T alone, unless T lies on the boundary itself; callers
-// check that from T and take exactSum there.
+// check that from T and settle it there (exactSum, belowHalf).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,11 @@ namespace kivo {
 
 // Σ_k taps[k][i] × w_k in double precision, exactly.
 double exactSum(const uint8_t* const* taps, const BlurKernel& kernel, int32_t i);
+
+// For a sum whose thousandths T lie on a half (T + 500 a multiple of 1000):
+// whether the exact sum lies below that half. 1000 × exactSum = T +
+// Σ_k b_k × excess_k / 2^30, so the integer sum's sign decides.
+bool belowHalf(const uint8_t* const* taps, const BlurKernel& kernel, int32_t i);
 
 // The most sums one thousandthSums call computes.
 inline constexpr int32_t kSumBlock = 512;

@@ -14,7 +14,13 @@ bool hostOffersBuffers(const FilterRecord* record) {
 
 }  // namespace
 
-int16_t WorkBuffer::allocate(const FilterRecord* record, size_t bytes) {
+int16_t WorkBuffer::allocate(const FilterRecord* record, size_t bytes) { return obtain(record, bytes, true); }
+
+int16_t WorkBuffer::allocateScratch(const FilterRecord* record, size_t bytes) {
+    return obtain(record, bytes, false);
+}
+
+int16_t WorkBuffer::obtain(const FilterRecord* record, size_t bytes, bool zeroFilled) {
     release();
     if (hostOffersBuffers(record) && bytes <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
         BufferID id = nullptr;
@@ -27,7 +33,8 @@ int16_t WorkBuffer::allocate(const FilterRecord* record, size_t bytes) {
         host_ = record;
         id_ = id;
     } else {
-        data_ = static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
+        const size_t size = bytes ? bytes : 1;
+        data_ = static_cast<uint8_t*>(zeroFilled ? std::calloc(size, 1) : std::malloc(size));
         if (!data_) return kResultOutOfMemory;
     }
     size_ = bytes;

@@ -64,6 +64,22 @@ TEST(WorkBuffer, ReleasesOnEveryPath) {
     EXPECT_EQ(heap.data(), nullptr);
 }
 
+// Scratch comes from the same places; only heap memory is left uncleared.
+TEST(WorkBuffer, ScratchComesFromTheHostOrTheHeap) {
+    HostWithBuffers host;
+    WorkBuffer scratch;
+    ASSERT_EQ(scratch.allocateScratch(&host.record, 8), 0);
+    EXPECT_TRUE(scratch.fromHost());
+    EXPECT_EQ(hostBuffersLive, 1);
+    ASSERT_EQ(scratch.allocateScratch(nullptr, size_t(1) << 20), 0);
+    EXPECT_EQ(hostBuffersLive, 0);
+    EXPECT_FALSE(scratch.fromHost());
+    EXPECT_EQ(scratch.size(), size_t(1) << 20);
+    host.procs.allocateProc = refuse;
+    EXPECT_EQ(scratch.allocateScratch(&host.record, 3), -42);
+    EXPECT_EQ(scratch.data(), nullptr);
+}
+
 TEST(WorkingCopy, CopiesPaddedRowsWholeFromHostOrHeap) {
     std::vector<uint8_t> bytes(2 * 10);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);

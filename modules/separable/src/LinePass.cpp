@@ -163,10 +163,12 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
                                      static_cast<size_t>(lineBytes(destination)) * static_cast<size_t>(taps),
                                      layout.worker() + kBandsPerWorker * layout.halo)
                                 .count;
-    // Finer bands only while their halos (n − 1 rows) stay a quarter of them,
-    // as many for each worker, so that the last of them end together.
-    const int32_t finer = RowBands::split(rows, unit, std::max(shortestBand, 4 * (shortestBand - 1)),
-                                          kBandsPerWorker * workers)
+    // Finer bands, as many for each worker, so that the last of them end
+    // together: where a pass along rows feeds one along columns, each row is
+    // made once whatever the bands; else only while their halos (n − 1 rows)
+    // stay a quarter of them.
+    const int32_t finest = rowsFeedColumns ? shortestBand : std::max(shortestBand, 4 * (shortestBand - 1));
+    const int32_t finer = RowBands::split(rows, unit, finest, kBandsPerWorker * workers)
                               .count /
                           workers * workers;
     const RowBands bands = RowBands::split(rows, unit, shortestBand, std::max(finer, workers));
@@ -177,8 +179,8 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
     auto aligned = [](size_t bytes) { return (bytes + kCacheLine - 1) / kCacheLine * kCacheLine; };
     const size_t workerShare = aligned(layout.worker()), haloShare = aligned(layout.halo);
     WorkBuffer scratch;
-    if (int16_t error = scratch.allocate(record, workerShare * static_cast<size_t>(workers) +
-                                                    haloShare * static_cast<size_t>(bands.count)))
+    if (int16_t error = scratch.allocateScratch(record, workerShare * static_cast<size_t>(workers) +
+                                                           haloShare * static_cast<size_t>(bands.count)))
         return error;
     if (destination.data != source.data)
         copyBytes(destination.data, source.data,

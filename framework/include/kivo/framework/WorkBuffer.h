@@ -32,6 +32,10 @@ public:
     // Drops what was held, then obtains bytes. Answers 0, −108 or the host's
     // own allocate error; on failure nothing is held.
     int16_t allocate(const FilterRecord* record, size_t bytes);
+    // The same for scratch that is written before it is read: heap memory
+    // is not zero-filled (a block of the heap used before is then neither
+    // cleared nor faulted in again).
+    int16_t allocateScratch(const FilterRecord* record, size_t bytes);
     // Unlocks and frees a host buffer, or frees the heap block; then holds
     // nothing. Releasing an empty buffer does nothing.
     void release() noexcept;
@@ -45,6 +49,7 @@ public:
     bool fromHost() const { return host_ != nullptr; }
 
 private:
+    int16_t obtain(const FilterRecord* record, size_t bytes, bool zeroFilled);
     void take(WorkBuffer& other) noexcept {
         host_ = other.host_, data_ = other.data_, size_ = other.size_, id_ = other.id_;
         other.host_ = nullptr, other.data_ = nullptr, other.size_ = 0, other.id_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kivo/pool/ThreadPool.h"
@@ -153,25 +154,27 @@ struct KnownOutput {
     bool room(size_t n) const { return n <= capacity - produced; }
 };
 
-// Output after an unknown window: bytes and marks, growing up to a limit.
+// Output after an unknown window: bytes and marks, growing up to a limit
+// (its memory is not cleared: only what is produced is read).
 struct MarkedOutput {
     static constexpr bool kMarks = true;
-    std::vector<uint16_t> symbols;
+    std::unique_ptr<uint16_t[]> symbols;
     uint16_t* data;
     size_t capacity, produced = 0, limit;
-    MarkedOutput(size_t most, size_t expected) : symbols(std::min(most, std::max<size_t>(expected, 1 << 16))),
-        data(symbols.data()), capacity(symbols.size()), limit(most) {}
+    MarkedOutput(size_t most, size_t expected)
+        : capacity(std::min(most, std::max<size_t>(expected, 1 << 16))), limit(most) {
+        symbols = std::make_unique_for_overwrite<uint16_t[]>(capacity);
+        data = symbols.get();
+    }
     bool room(size_t n) {
         if (n <= capacity - produced) return true;
         if (n > limit - produced) return false;
-        symbols.resize(std::min(limit, std::max(produced + n, 2 * capacity)));
-        data = symbols.data();
-        capacity = symbols.size();
+        capacity = std::min(limit, std::max(produced + n, 2 * capacity));
+        auto larger = std::make_unique_for_overwrite<uint16_t[]>(capacity);
+        std::copy_n(data, produced, larger.get());
+        symbols = std::move(larger);
+        data = symbols.get();
         return true;
-    }
-    std::vector<uint16_t> release() {
-        symbols.resize(produced);
-        return std::move(symbols);
     }
 };
 
@@ -362,14 +365,14 @@ uint64_t findBoundary(const uint8_t* stream, size_t length, uint64_t from, uint6
 struct Part {
     uint64_t start = kNoStop, end = 0;
     size_t produced = 0, offset = 0;
-    std::vector<uint16_t> symbols;  // all but the first part's
+    std::unique_ptr<uint16_t[]> symbols;  // all but the first part's
     bool sound = false, final = false;
 };
 
 // Symbols [from, to) of a part into their place, each mark the byte it
 // stands for before the part; false for a mark before the stream's start.
 bool place(const Part& part, size_t from, size_t to, uint8_t* out) {
-    const uint16_t* symbols = part.symbols.data();
+    const uint16_t* symbols = part.symbols.get();
     uint8_t* at = out + part.offset;
     for (size_t k = from; k < to; ++k) {
         const uint16_t symbol = symbols[k];
@@ -414,11 +417,12 @@ bool inflateSplit(const uint8_t* stream, size_t length, uint8_t* out, size_t siz
             part.sound = inflateBlocks(in, output, stop, part.final);
             part.produced = output.produced;
         } else {
-            const size_t expected = static_cast<size_t>((stop == kNoStop ? length * 8 : stop) - part.start) / 4;
-            MarkedOutput output(size, expected);
+            // As much as the stream's average gives its bytes, and a little more.
+            const auto bytes = static_cast<double>((stop == kNoStop ? length * 8 : stop) - part.start) / 8;
+            MarkedOutput output(size, static_cast<size_t>(bytes * 1.125 * static_cast<double>(size) / static_cast<double>(length)));
             part.sound = inflateBlocks(in, output, stop, part.final);
             part.produced = output.produced;
-            part.symbols = output.release();
+            part.symbols = std::move(output.symbols);
         }
         part.end = in.position();
     });

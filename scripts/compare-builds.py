@@ -9,7 +9,8 @@ and plugin/KivoStack.8bf; each runs with its own lib/ (a copied build tree's
 programs would otherwise load the libraries of the tree they were built in). For every effect that NEW's `filterhost effects` lists, at
 its defaults and at a few settings taken from the listing's bounds, on the
 bundled photo and on a 4000 x 3000 photo tiled from it, both builds write
-- the final output of --stack-text, at KIVO_THREADS=1 and at every thread;
+- the final output of --stack-text, written as TIFF, at KIVO_THREADS=1 and at
+  every thread;
 - the dialog's preview after Load Stack, at the opening zoom and one step in,
   through a script, at both thread counts;
 and every pair of files must be equal. The files that differ are listed with the
@@ -116,7 +117,9 @@ def jobs_for(builds, effect, label, values, photo, work):
             env = environment(build, threads)
             folder = os.path.join(work, side, threads, safe)
             os.makedirs(folder, exist_ok=True)
-            out = os.path.join(folder, photo_name + '.png')
+            # TIFF: its encoder is libtiff's in both builds, where our PNG writer's
+            # compressed bytes may differ between builds with the same pixels.
+            out = os.path.join(folder, photo_name + '.tif')
             yield (side, threads, text, 'final ' + photo_name), [
                 build['host'], 'run', '--plugin', build['plugin'], '--stack-text', text, photo_path, out], env, 0, [out]
             stack_file = os.path.join(folder, 'effect.stk')

@@ -159,7 +159,7 @@ int timeReads(const std::vector<std::string>& paths, int runs) {
             std::printf("%-36s refused: %s\n", path.c_str(), error.what());
             continue;
         }
-        std::vector<uint8_t> theirs;
+        kivo::hostkit::PixelBytes theirs;
         Timing libpng = bestRead(runs, [&] { theirs = kivo::filterhost::test::decodeWithLibpng(file, ours.planes); });
         Timing host = bestRead(runs, [&] { ours = readOurs(file); });
         kivo::filterhost::ReadOptions options;
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
             {"libpng, level " + std::to_string(level), kivo::filterhost::test::encodeWithLibpng(photo, level)}};
         for (auto& [name, encoded] : files) {
             std::vector<uint8_t>& file = encoded;  // clang 14's lambdas cannot capture a structured binding
-            std::vector<uint8_t> theirs;
+            kivo::hostkit::PixelBytes theirs;
             Document ours;
             Timing libpng = bestRead(runs, [&] { theirs = kivo::filterhost::test::decodeWithLibpng(file, photo.planes); });
             Timing host = bestRead(runs, [&] { ours = readOurs(file); });

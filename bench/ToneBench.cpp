@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
             TestHost host;
             host.setImage(photo.height, photo.width);
             kivo::testing::EffectHandle effect = module.create(run.effect, photo.width, photo.height);
-            std::vector<uint8_t> pixels = photo.pixels;
+            kivo::hostkit::PixelBytes pixels = photo.pixels;
             PixelMap map = kivo::pixelMapOver(
                 pixels.data(), kivo::MapLayout{.rows = photo.height, .columns = photo.width,
                                                .imageMode = photo.imageMode, .pixelStride = photo.planes,

@@ -177,19 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TiffConversions, MinIsWhitePaletteAndPremultipliedAlpha) {
     ScratchFolder folder;
     writeTiffFixture(folder.path("white.tif"), spec(2, 1, 1, PHOTOMETRIC_MINISWHITE), {0, 200});
-    EXPECT_EQ(readImageFile(folder.path("white.tif"), ReadOptions{true}).pixels, (std::vector<uint8_t>{255, 55}));
+    EXPECT_EQ(readImageFile(folder.path("white.tif"), ReadOptions{true}).pixels, (PixelBytes{255, 55}));
 
     TiffSpec palette = spec(2, 1, 1, PHOTOMETRIC_PALETTE);
     palette.colourMap.assign(768, 0);
     palette.colourMap[1] = 0xFFFF;        // entry 1: red
     palette.colourMap[512 + 2] = 0x8080;  // entry 2: blue 128
     writeTiffFixture(folder.path("palette.tif"), palette, {1, 2});
-    EXPECT_EQ(readImageFile(folder.path("palette.tif")).pixels, (std::vector<uint8_t>{255, 0, 0, 0, 0, 128}));
+    EXPECT_EQ(readImageFile(folder.path("palette.tif")).pixels, (PixelBytes{255, 0, 0, 0, 0, 128}));
 
     writeTiffFixture(folder.path("premultiplied.tif"),
                      withAlpha(spec(2, 1, 2, PHOTOMETRIC_MINISBLACK), EXTRASAMPLE_ASSOCALPHA), {50, 100, 9, 0});
     EXPECT_EQ(readImageFile(folder.path("premultiplied.tif"), ReadOptions{true}).pixels,
-              (std::vector<uint8_t>{128, 100, 0, 0}));
+              (PixelBytes{128, 100, 0, 0}));
 }
 
 // Grey files become RGB documents (their grey three times, alpha kept)
@@ -201,7 +201,7 @@ TEST(GreyFiles, AreDeliveredAsRgb) {
             if (alpha && extension == std::string("jpg")) continue;
             SCOPED_TRACE(std::string(extension) + (alpha ? " with alpha" : ""));
             Document grey = makeDocument(2, 1, alpha ? 2 : 1, ColourSpace::Grey, alpha);
-            grey.pixels = alpha ? std::vector<uint8_t>{40, 255, 200, 7} : std::vector<uint8_t>{40, 200};
+            grey.pixels = alpha ? PixelBytes{40, 255, 200, 7} : PixelBytes{40, 200};
             std::string path = folder.path(std::string("grey.") + extension);
             writeImageFile(path, grey, {});
             Document rgb = readImageFile(path);
@@ -235,12 +235,12 @@ TEST(SixteenBitFiles, AreRoundedToEightBitsWhenAsked) {
     ReadOptions reduce;
     reduce.reduceToEightBits = true;
     writeSixteenBitTiff(folder.path("rgb.tif"), PHOTOMETRIC_RGB, 3, {0, 25700, 65535, 1000, 32768, 65280});
-    EXPECT_EQ(readImageFile(folder.path("rgb.tif"), reduce).pixels, (std::vector<uint8_t>{0, 100, 255, 4, 128, 254}));
+    EXPECT_EQ(readImageFile(folder.path("rgb.tif"), reduce).pixels, (PixelBytes{0, 100, 255, 4, 128, 254}));
     writeSixteenBitTiff(folder.path("lab.tif"), PHOTOMETRIC_CIELAB, 3,
                         {65535, static_cast<uint16_t>(-12800), 32767});
-    EXPECT_EQ(readImageFile(folder.path("lab.tif"), reduce).pixels, (std::vector<uint8_t>{255, 78, 255}));
+    EXPECT_EQ(readImageFile(folder.path("lab.tif"), reduce).pixels, (PixelBytes{255, 78, 255}));
     writeSixteenBitPng(folder.path("grey.png"), 3, 2);
-    EXPECT_EQ(readImageFile(folder.path("grey.png"), reduce).pixels, std::vector<uint8_t>(18, 156));
+    EXPECT_EQ(readImageFile(folder.path("grey.png"), reduce).pixels, PixelBytes(18, 156));
     EXPECT_THROW(readImageFile(folder.path("grey.png")), ImageError);
 }
 

@@ -45,13 +45,13 @@ inline std::vector<uint8_t> encodeWithLibpng(const hostkit::Document& document, 
 // The samples of a PNG file in memory as libpng's simplified reader gives
 // them for planes (1 to 4: grey, grey and alpha, RGB, RGBA); empty when
 // libpng refuses the file.
-inline std::vector<uint8_t> decodeWithLibpng(const std::vector<uint8_t>& file, int planes) {
+inline hostkit::PixelBytes decodeWithLibpng(const std::vector<uint8_t>& file, int planes) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
     const png_uint_32 formats[] = {PNG_FORMAT_GRAY, PNG_FORMAT_GA, PNG_FORMAT_RGB, PNG_FORMAT_RGBA};
     image.format = formats[planes - 1];
-    std::vector<uint8_t> samples(PNG_IMAGE_SIZE(image));
+    hostkit::PixelBytes samples(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, samples.data(), 0, nullptr)) samples.clear();
     png_image_free(&image);
     return samples;

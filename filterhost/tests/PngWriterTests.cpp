@@ -80,7 +80,7 @@ TEST_P(PngWriterTest, SameBytesAtEveryWorkerCountReadBackAndNoLargerThanLibpng) 
     }
     auto pil = samplesByPil(folder, folder.path("w7.png"));
     if (!pil) GTEST_SKIP() << "no PIL for /usr/bin/python3 (Debian's python3-pil)";
-    EXPECT_EQ(*pil, document.pixels);
+    EXPECT_TRUE(std::equal(pil->begin(), pil->end(), document.pixels.begin(), document.pixels.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, PngWriterTest,
@@ -246,7 +246,7 @@ std::vector<uint8_t> splitSamples(bool repeating) {
     if (repeating)
         for (int32_t r = 9; r < document.height; ++r)
             if (r % 3 == 0) std::copy_n(document.row(r - 9), document.rowBytes(), document.row(r));
-    return document.pixels;
+    return {document.pixels.begin(), document.pixels.end()};
 }
 
 // Streams of every level and block kind zlib makes, cut into few or many

@@ -48,7 +48,7 @@ using hostkit::ColourSpace;
 using hostkit::Document;
 using hostkit::ImageMetadata;
 using hostkit::interrupted;
-using hostkit::makeDocument;
+using hostkit::makeUnfilledDocument;
 using hostkit::whyTooLarge;
 
 
@@ -337,8 +337,9 @@ Document readJpeg(std::FILE* file, const ReadOptions& options) {
              " components is not supported (grey, RGB and CMYK are)");
     }
     int components = space == ColourSpace::Grey ? 1 : space == ColourSpace::RGB ? 3 : 4;
-    Document document =
-        makeDocument(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), components, space, false);
+    // Every row is decoded, or the read fails.
+    Document document = makeUnfilledDocument(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height),
+                                             components, space, false);
     // The saved markers live until the pixels are read.
     document.metadata = readMetadata(reader, header, options.warn);
     std::vector<uint8_t*> rows = rowPointers(document);

@@ -11,13 +11,12 @@
 #include "images/PngFilters.h"
 #include "images/SplitInflate.h"
 #include "kivo/pool/ThreadPool.h"
-#include "kivo/system/HugePages.h"
 #include "kivo/system/Processors.h"
 
 namespace kivo::filterhost {
 
 using hostkit::ColourSpace;
-using hostkit::makeDocument;
+using hostkit::makeUnfilledDocument;
 using hostkit::whyTooLarge;
 
 namespace {
@@ -278,18 +277,14 @@ std::optional<Document> decodeSimplePng(const std::vector<PngChunk>& chunks) {
     if (compressed * kMostDeflateRatio < (rowBytes + 1) * height) return std::nullopt;
     // The rows are inflated with their filter bytes and undone in place, then
     // each moved down to its place in the pixels: no second image in memory.
-    // Huge pages make the first filling of so many fresh pages cheap.
-    std::vector<uint8_t> pixels;
-    pixels.reserve((rowBytes + 1) * height);
-    system::adviseHugePages(pixels.data(), pixels.capacity());
-    pixels.resize(pixels.capacity());
+    hostkit::PixelBytes pixels((rowBytes + 1) * height);
     const FilteredRows rows{pixels.data(), rowBytes, planes, height};
     if (!inflateStrips(data, rows) && !inflateWhole(data, rows)) return std::nullopt;
     if (!unfilterRows(rows)) return std::nullopt;
     for (size_t r = 0; r < height; ++r) std::memmove(pixels.data() + r * rowBytes, rows.row(r) + 1, rowBytes);
     pixels.resize(size);
-    Document document = makeDocument(static_cast<int32_t>(width), 1, static_cast<int32_t>(planes),
-                                     grey ? ColourSpace::Grey : ColourSpace::RGB, alpha);
+    Document document = makeUnfilledDocument(static_cast<int32_t>(width), 1, static_cast<int32_t>(planes),
+                                             grey ? ColourSpace::Grey : ColourSpace::RGB, alpha);
     document.height = static_cast<int32_t>(height);
     document.pixels = std::move(pixels);
     return document;

@@ -36,7 +36,7 @@ namespace kivo::filterhost {
 using hostkit::ColourSpace;
 using hostkit::Document;
 using hostkit::ImageMetadata;
-using hostkit::makeDocument;
+using hostkit::makeUnfilledDocument;
 using hostkit::whyTooLarge;
 
 
@@ -321,8 +321,9 @@ Document readPng(std::FILE* stream, const ReadOptions& options) {
     bool grey = (header.colourType & PNG_COLOR_MASK_COLOR) == 0;
     bool alpha = (header.colourType & PNG_COLOR_MASK_ALPHA) != 0 || header.hasTransparencyChunk;
     int channels = (grey ? 1 : 3) + (alpha ? 1 : 0);
-    Document document = makeDocument(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), channels,
-                                     grey ? ColourSpace::Grey : ColourSpace::RGB, alpha);
+    // Every row is decoded, or the read fails.
+    Document document = makeUnfilledDocument(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height),
+                                             channels, grey ? ColourSpace::Grey : ColourSpace::RGB, alpha);
     std::vector<uint8_t*> rows = rowPointers(document);
     if (!readPixels(reader, rows.data(), channels)) failReading(reader, file);
     document.metadata = readMetadata(reader, options.warn);

@@ -7,15 +7,15 @@
 
 namespace kivo::filterhost {
 
-using hostkit::makeDocument;
+using hostkit::makeUnfilledDocument;
 
 Document turnedUpright(const Document& stored) {
     const uint16_t orientation = stored.metadata.orientation;
     if (orientation < 2 || orientation > 8) return stored;
     const bool swapped = orientation >= 5;  // 5..8 turn the picture a quarter
     const int32_t w = stored.width, h = stored.height;
-    Document upright = makeDocument(swapped ? h : w, swapped ? w : h, stored.planes, stored.colourSpace,
-                                    stored.hasTransparency);
+    Document upright = makeUnfilledDocument(swapped ? h : w, swapped ? w : h, stored.planes, stored.colourSpace,
+                                            stored.hasTransparency);
     upright.imageMode = stored.imageMode;
     // The stored pixel shown at (x, y) is (sx0 + sxx x + sxy y, sy0 + syx x + syy y).
     struct Map {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kivo/pluginapi/PluginApi.h"
+#include "kivo/system/HugePages.h"
 
 namespace kivo::hostkit {
 
@@ -50,7 +51,13 @@ std::optional<std::string> whyTooLarge(int64_t width, int64_t height) {
     return std::nullopt;
 }
 
-Document makeDocument(int32_t width, int32_t height, int32_t planes, ColourSpace space, bool hasTransparency) {
+void* allocatePixelStorage(size_t bytes) {
+    void* block = ::operator new(bytes);
+    system::adviseHugePages(block, bytes);
+    return block;
+}
+
+Document makeUnfilledDocument(int32_t width, int32_t height, int32_t planes, ColourSpace space, bool hasTransparency) {
     Document document;
     document.width = width;
     document.height = height;
@@ -58,12 +65,18 @@ Document makeDocument(int32_t width, int32_t height, int32_t planes, ColourSpace
     document.colourSpace = space;
     document.imageMode = defaultImageMode(space);
     document.hasTransparency = hasTransparency;
-    document.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(planes), 0);
+    document.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(planes));
+    return document;
+}
+
+Document makeDocument(int32_t width, int32_t height, int32_t planes, ColourSpace space, bool hasTransparency) {
+    Document document = makeUnfilledDocument(width, height, planes, space, hasTransparency);
+    std::fill(document.pixels.begin(), document.pixels.end(), 0);
     return document;
 }
 
 Document greyAsRgb(const Document& grey) {
-    Document rgb = makeDocument(grey.width, grey.height, grey.hasTransparency ? 4 : 3, ColourSpace::RGB,
+    Document rgb = makeUnfilledDocument(grey.width, grey.height, grey.hasTransparency ? 4 : 3, ColourSpace::RGB,
                                 grey.hasTransparency);
     size_t pixels = static_cast<size_t>(grey.width) * static_cast<size_t>(grey.height);
     auto from = static_cast<size_t>(grey.planes), to = static_cast<size_t>(rgb.planes);

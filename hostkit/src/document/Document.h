@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,33 @@ struct ImageMetadata {
 // declares (imageMode) may differ, e.g. RGB samples declared as HSB.
 enum class ColourSpace { Grey, RGB, CMYK, Lab };
 
+// Storage for samples, on huge pages where the kernel grants them (its first
+// filling then faults few pages); throws std::bad_alloc when the memory is
+// not there.
+void* allocatePixelStorage(size_t bytes);
+
+// Grown storage is left as it is, not zeroed: for buffers that are written
+// whole at once (a reader's decoding, a copy, a delivery to a filter).
+template <class T>
+struct UnfilledAllocator {
+    using value_type = T;
+    UnfilledAllocator() = default;
+    template <class U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) {}
+    T* allocate(size_t count) { return static_cast<T*>(allocatePixelStorage(count * sizeof(T))); }
+    void deallocate(T* block, size_t) { ::operator delete(block); }
+    template <class U>
+    void construct(U* at) {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U>
+    bool operator==(const UnfilledAllocator<U>&) const {
+        return true;
+    }
+};
+
+using PixelBytes = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
+
 struct Document {
     int32_t width = 0;
     int32_t height = 0;
@@ -43,7 +71,7 @@ struct Document {
     ColourSpace colourSpace = ColourSpace::RGB;
     int16_t imageMode = 0;  // kMode* of PluginApi.h
     bool hasTransparency = false;
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
     ImageMetadata metadata;
 
     int32_t colourPlanes() const { return planes - (hasTransparency ? 1 : 0); }
@@ -65,6 +93,9 @@ std::optional<std::string> whyTooLarge(int64_t width, int64_t height);
 
 // A document of the given shape with every sample 0.
 Document makeDocument(int32_t width, int32_t height, int32_t planes, ColourSpace space, bool hasTransparency);
+// The same with its samples left unset, for a reader or a copy that writes
+// every one of them before the document is used.
+Document makeUnfilledDocument(int32_t width, int32_t height, int32_t planes, ColourSpace space, bool hasTransparency);
 
 // The grey document as RGB: its one colour plane three times, its
 // transparency and metadata kept but for a grey ICC profile, which does not

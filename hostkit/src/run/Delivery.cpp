@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "kivo/pool/ThreadPool.h"
-#include "kivo/system/HugePages.h"
 #include "kivo/system/Processors.h"
 
 namespace kivo::hostkit {
@@ -33,12 +32,6 @@ DeliveryBytes takeStore(size_t size) {
 }
 
 }  // namespace
-
-void* allocateDeliveryStorage(size_t bytes) {
-    void* block = ::operator new(bytes);
-    system::adviseHugePages(block, bytes);
-    return block;
-}
 
 Delivery::~Delivery() {
     if (bytes.capacity() == 0) return;

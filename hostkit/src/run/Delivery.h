@@ -6,14 +6,12 @@
 //
 // The bytes are image-sized and asked for twice or more a run, so their
 // storage is kept: a delivery refills its own, and when it ends it leaves it
-// for the next one in the process. Fresh storage is not zeroed (every byte
-// delivered is written) and is backed by huge pages where the kernel grants
-// them, so that its first filling faults few pages.
+// for the next one in the process. Fresh storage is not zeroed: every byte
+// delivered is written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 #include "document/Document.h"
@@ -32,30 +30,7 @@ inline constexpr int16_t kPaddingErrorOutOfBounds = -3;
 // bad-parameter code).
 inline constexpr int16_t kHostParameterError = -50;
 
-// Storage for delivered bytes, on huge pages where granted; throws
-// std::bad_alloc when the memory is not there.
-void* allocateDeliveryStorage(size_t bytes);
-
-// A new byte of delivered bytes is left as it is (not zeroed).
-template <class T>
-struct UnfilledAllocator {
-    using value_type = T;
-    UnfilledAllocator() = default;
-    template <class U>
-    UnfilledAllocator(const UnfilledAllocator<U>&) {}
-    T* allocate(size_t count) { return static_cast<T*>(allocateDeliveryStorage(count * sizeof(T))); }
-    void deallocate(T* block, size_t) { ::operator delete(block); }
-    template <class U>
-    void construct(U* at) {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <class U>
-    bool operator==(const UnfilledAllocator<U>&) const {
-        return true;
-    }
-};
-
-using DeliveryBytes = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
+using DeliveryBytes = PixelBytes;
 
 struct Delivery {
     Rect16 rect{};

@@ -342,16 +342,23 @@ bool soundHeader(BitReader in) {
 }
 
 // The first bit in [from, to) where a block boundary is found: a dynamic
-// block, not the last, whose header and body decode and which another sound
-// header follows; kNoStop when there is none.
+// block, not the last, whose header and body (of at most kTrialBytes) decode
+// and which another sound header follows; kNoStop when there is none. Sound
+// headers that are not boundaries are rare, so after kTrials of them the part
+// is given up (for the part before to inflate), and a crafted stream cannot
+// make the search decode much more than once what the part holds.
+constexpr size_t kTrialBytes = size_t{1} << 20;
+constexpr int kTrials = 16;
+
 uint64_t findBoundary(const uint8_t* stream, size_t length, uint64_t from, uint64_t to, size_t limit) {
     BitReader scan(stream, length, from);
-    MarkedOutput scratch(limit, 0);
-    for (uint64_t bit = from; bit < to; ++bit, scan.drop(1)) {
+    MarkedOutput scratch(std::min(limit, kTrialBytes), 0);
+    for (uint64_t bit = from, trials = 0; bit < to && trials < kTrials; ++bit, scan.drop(1)) {
         scan.refill();
         // BFINAL 0, BTYPE 2, at most 286 literal and 30 distance codes.
         const uint32_t head = scan.peek(13);
-        if ((head & 7) != 4 || ((head >> 3) & 31) > 29 || ((head >> 8) & 31) > 29) continue;
+        if ((head & 7) != 4 || ((head >> 3) & 31) > 29 || ((head >> 8) & 31) > 29 || !soundHeader(scan)) continue;
+        ++trials;
         BitReader trial = scan;
         scratch.produced = 0;
         bool final = false;

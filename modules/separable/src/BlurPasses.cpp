@@ -62,7 +62,11 @@ namespace {
 // all lie in the row are blurred from the row itself, the h at each end from
 // a short copy of the end pixels with the edge pixel repeated h times
 // (in scratch of edgeScratchBytes); a row of 2h pixels or fewer is laid out
-// whole with its edges repeated.
+// whole with its edges repeated. Each end takes at least kEndBytes, a
+// vector's width, where the row allows, so that the vector forms take it;
+// the outputs it shares with the middle come out the same.
+constexpr int32_t kEndBytes = 16;
+
 size_t edgeScratchBytes(int32_t columns, int32_t pixel, int32_t n) {
     return static_cast<size_t>(columns + n - 1) * static_cast<size_t>(pixel);
 }
@@ -89,8 +93,9 @@ void blurRow(const uint8_t* row, const BlurKernel& kernel, int32_t columns, int3
     if (columns <= 2 * half) return blurPadded(0, columns, true, true, 0, columns);
     for (int32_t k = 0; k < n; ++k) taps[k] = row + static_cast<size_t>(k) * bytes;
     blurLine(taps.data(), kernel, (columns - 2 * half) * pixel, line + static_cast<size_t>(half) * bytes);
-    blurPadded(0, 2 * half, true, false, 0, half);
-    blurPadded(columns - 2 * half, 2 * half, false, true, columns - half, half);
+    const int32_t ends = std::min(std::max(half, (kEndBytes + pixel - 1) / pixel), columns - half);
+    blurPadded(0, ends + half, true, false, 0, ends);
+    blurPadded(columns - ends - half, ends + half, false, true, columns - ends, ends);
 }
 
 LineStage blurStage(const PixelMap& map, int32_t n, PassDirection direction) {

@@ -3,7 +3,6 @@
 
 #include "kivo/separable/BlurPasses.h"
 #include "kivo/separable/ThousandthSumsAvx2.h"
-#include "kivo/separable/WeightedSums.h"
 
 namespace kivo {
 
@@ -13,7 +12,7 @@ void blurBytesPortable(const uint8_t* const* taps, const BlurKernel& kernel, int
 namespace {
 
 // As blurBytesPortable: (T + 500) / 1000, except where the division leaves
-// no remainder (a sum on a half), which belowHalf settles. With
+// no remainder (a sum on a half), which the excess sums settle. With
 // u = T + 500 ≤ 255 500, u / 1000 = (u / 8) / 125, and v = u / 8 < 2^15
 // divides by 125 in 16-bit lanes as v × 33 555 / 2^22 (exact for v below
 // 59 124); u is a multiple of 1000 where v is one of 125 and u one of 8.
@@ -23,7 +22,7 @@ struct BlurBytes {
                               uint8_t* out) {
         if (count < 16) return blurBytesPortable(lines, kernel, first, count, out);
         const avx2::TapSet<Length> taps(lines, kernel.length);
-        const avx2::TermWeights weights(kernel);
+        const avx2::TermWeights weights(kernel), excess(kernel, kernel.excess);
         const __m256i half = _mm256_set1_epi32(500), eighths = _mm256_set1_epi32(7),
                       inverse = _mm256_set1_epi16(static_cast<int16_t>(33555)), divisor = _mm256_set1_epi16(125);
         // The last sixteen end at count, overlapping the ones before: a byte
@@ -35,20 +34,21 @@ struct BlurBytes {
             high = _mm256_add_epi32(high, half);
             // The unpacks' order packs back into byte order: v_i in 16-bit lane i.
             const __m256i v = _mm256_packus_epi32(_mm256_srli_epi32(low, 3), _mm256_srli_epi32(high, 3));
-            const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(v, inverse), 6);
-            const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(quotient),
-                                                   _mm256_extracti128_si256(quotient, 1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), bytes);
+            __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(v, inverse), 6);
             const __m256i remainders = _mm256_or_si256(
                 _mm256_sub_epi16(v, _mm256_mullo_epi16(quotient, divisor)),
                 _mm256_packus_epi32(_mm256_and_si256(low, eighths), _mm256_and_si256(high, eighths)));
-            const __m256i onHalf = _mm256_cmpeq_epi16(remainders, _mm256_setzero_si256());
-            if (_mm256_testz_si256(onHalf, onHalf)) return;
-            const __m128i halves = _mm_packs_epi16(_mm256_castsi256_si128(onHalf), _mm256_extracti128_si256(onHalf, 1));
-            for (uint32_t open = static_cast<uint32_t>(_mm_movemask_epi8(halves)); open != 0; open &= open - 1) {
-                const int32_t i = j + __builtin_ctz(open);
-                out[i] = static_cast<uint8_t>(out[i] - belowHalf(lines, kernel, first + i));
+            // On a half, one less (all ones added) where the excess sum is negative.
+            const __m256i zero = _mm256_setzero_si256(), onHalf = _mm256_cmpeq_epi16(remainders, zero);
+            if (!_mm256_testz_si256(onHalf, onHalf)) {
+                __m256i excessLow, excessHigh;
+                avx2::sixteenSums(taps, excess, first + j, excessLow, excessHigh);
+                const __m256i negative = _mm256_cmpgt_epi16(zero, _mm256_packs_epi32(excessLow, excessHigh));
+                quotient = _mm256_add_epi16(quotient, _mm256_and_si256(onHalf, negative));
             }
+            const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(quotient),
+                                                   _mm256_extracti128_si256(quotient, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), bytes);
         };
         for (int32_t j = 0; j + 16 < count; j += 16) sixteen(j);
         sixteen(count - 16);

@@ -156,13 +156,14 @@ TEST(BlurPasses, MatchThePlainPassesByteForByte) {
 }
 
 // Both directions at once, against the plain row pass then column pass:
-// rows narrower than the kernel, as wide as its reach, one pixel wider, and
-// wide ones, with extra planes and padded rows.
+// rows narrower than the kernel, as wide as its reach, one pixel wider, just
+// wide enough for a vector's width at each end, and wide ones, with extra
+// planes and padded rows.
 TEST(BlurImage, BothDirectionsGiveTheTwoPlainPassesAtEveryWidth) {
     uint32_t seed = 40;
     for (int32_t radius : {4, 20, 40, 100}) {
         const int32_t n = kernelLength(radius), h = (n - 1) / 2;
-        for (int32_t columns : {1, 2, h, 2 * h, 2 * h + 1, 2 * h + 2, 3 * n + 5})
+        for (int32_t columns : {1, 2, h, 2 * h, 2 * h + 1, 2 * h + 2, h + 5, h + 6, 3 * n + 5})
             for (int32_t planes : {3, 4}) {
                 TestImage image(n + 9, std::max(columns, 1), planes, 2);
                 image.fillRandom(seed++);

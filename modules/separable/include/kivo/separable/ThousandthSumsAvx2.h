@@ -16,13 +16,17 @@
 namespace kivo::avx2 {
 
 // The weights of the terms of a kernel, two to a vector: the pair sums of
-// taps k and n − 1 − k for k < h, then the centre tap, term k weighing t_k.
+// taps k and n − 1 − k for k < h, then the centre tap, term k weighing t_k
+// (or values[k], each within 16 bits, such as the kernel's excess).
 struct TermWeights {
-    KIVO_AVX2 explicit TermWeights(const BlurKernel& kernel) : n(kernel.length), half((kernel.length - 1) / 2) {
-        const int16_t* t = kernel.thousandths.data();
+    KIVO_AVX2 explicit TermWeights(const BlurKernel& kernel) : TermWeights(kernel, kernel.thousandths) {}
+    template <class Values>
+    KIVO_AVX2 TermWeights(const BlurKernel& kernel, const Values& values)
+        : n(kernel.length), half((kernel.length - 1) / 2) {
         for (int32_t k = 0; k <= half; k += 2) {
-            const uint16_t high = static_cast<uint16_t>(k + 1 <= half ? t[k + 1] : 0);
-            pairs[k / 2] = _mm256_set1_epi32(static_cast<int32_t>((uint32_t{high} << 16) | static_cast<uint16_t>(t[k])));
+            const uint16_t high = static_cast<uint16_t>(k + 1 <= half ? values[k + 1] : 0);
+            pairs[k / 2] =
+                _mm256_set1_epi32(static_cast<int32_t>((uint32_t{high} << 16) | static_cast<uint16_t>(values[k])));
         }
     }
     int32_t n, half;

@@ -57,12 +57,13 @@ pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 # Cancel first: the image stays as it was.
 find_dialog 120
+sleep 1  # mapped is not yet laid out on a loaded machine
 xdotool mousemove --window "$dialog" 289 66 click 1
 for _ in $(seq 600); do [ -e "$work/cancel-exported" ] && break; sleep 0.2; done
 [ -e "$work/cancel-exported" ] || { echo "nothing was exported after Cancel"; cat "$work/gimp.log"; exit 1; }
 [ -e "$work/repeat-refused" ] || { echo "the repeat did not fail with nothing to repeat"; exit 1; }
 [ "$(cat "$data")" = '1:0:1:1:Custom:Gaussian Blur,8;' ] ||
-  { echo "the repeat or Cancel changed the other session's data file"; exit 1; }
+  { echo "the repeat or Cancel changed the other session's data file to: $(cat "$data")"; exit 1; }
 find_dialog 60
 blur_and_ok "$screenshots/gimp-dialog-opened.png" "$screenshots/gimp-dialog-blurred.png"
 

@@ -280,8 +280,12 @@ TEST(SplitInflate, TakesWhatZlibInflatesWithItsBytes) {
             const std::vector<uint8_t> stream = zlibOf(bytes, c.level, c.strategy, c.flushEvery, c.flush);
             std::vector<uint8_t> out(bytes.size());
             const bool taken = inflateSplit(stream.data(), stream.size(), out.data(), out.size(), parts, 4);
-            if (taken) EXPECT_EQ(out, bytes);
-            if (c.cuttable) EXPECT_TRUE(taken);
+            if (taken) {
+                EXPECT_EQ(out, bytes);
+            }
+            if (c.cuttable) {
+                EXPECT_TRUE(taken);
+            }
         }
 }
 

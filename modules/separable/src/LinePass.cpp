@@ -139,6 +139,7 @@ struct PassScratch {
 // Up to this many bands a worker, so that a worker the system runs late
 // holds back little of the pass.
 constexpr int32_t kBandsPerWorker = 4;
+constexpr size_t kEdgeBytes = size_t(4) << 20;
 
 // A pass of one stage or of two stages of different directions.
 int16_t runStages(const FilterRecord* record, const PixelMap& source, const PixelMap& destination,
@@ -164,10 +165,15 @@ int16_t runStages(const FilterRecord* record, const PixelMap& source, const Pixe
                                      layout.worker() + kBandsPerWorker * layout.halo)
                                 .count;
     // Finer bands, as many for each worker, so that the last of them end
-    // together: where a pass along rows feeds one along columns, each row is
-    // made once whatever the bands; else only while their halos (n − 1 rows)
-    // stay a quarter of them.
-    const int32_t finest = rowsFeedColumns ? shortestBand : std::max(shortestBand, 4 * (shortestBand - 1));
+    // together, while their halos (n − 1 rows) stay a quarter of them; where
+    // a pass along rows feeds one along columns, each row is made once
+    // whatever the bands, so finer still while all their edges stay within
+    // kEdgeBytes, in cache.
+    const int32_t quarter = std::max(shortestBand, 4 * (shortestBand - 1));
+    const int64_t edgeRows = static_cast<int64_t>(rows) * (shortestBand - 1) *
+                             static_cast<int64_t>(lineBytes(destination)) / static_cast<int64_t>(kEdgeBytes);
+    const int32_t finest =
+        rowsFeedColumns ? static_cast<int32_t>(std::clamp<int64_t>(edgeRows, shortestBand, quarter)) : quarter;
     const int32_t finer = RowBands::split(rows, unit, finest, kBandsPerWorker * workers)
                               .count /
                           workers * workers;

@@ -46,6 +46,10 @@ Delivery::~Delivery() {
 
 bool isEmptyRect(const Rect16& rect) { return rect.bottom <= rect.top || rect.right <= rect.left; }
 
+bool insideImage(const Rect16& rect, const Document& document) {
+    return rect.top >= 0 && rect.left >= 0 && rect.bottom <= document.height && rect.right <= document.width;
+}
+
 namespace {
 
 // Checks a request and sizes the delivery for it, filled with the padding
@@ -61,7 +65,7 @@ int16_t prepare(const Document& document, const Rect16& rect, int16_t loPlane, i
     if (rect.bottom < rect.top || rect.right < rect.left) return kHostParameterError;
     if (isEmptyRect(rect)) return 0;
     if (loPlane < 0 || hiPlane < loPlane || hiPlane >= document.planes) return kHostParameterError;
-    const bool inside = rect.top >= 0 && rect.left >= 0 && rect.bottom <= document.height && rect.right <= document.width;
+    const bool inside = insideImage(rect, document);
     if (!inside && padding == kPaddingErrorOutOfBounds) return kHostParameterError;
 
     delivery.rect = rect;
@@ -83,7 +87,7 @@ int16_t prepare(const Document& document, const Rect16& rect, int16_t loPlane, i
 void copyRow(const Document& document, Delivery& delivery, int32_t r) {
     const Rect16& rect = delivery.rect;
     const int32_t columns = rect.right - rect.left, planes = delivery.hiPlane - delivery.loPlane + 1;
-    const bool inside = rect.top >= 0 && rect.left >= 0 && rect.bottom <= document.height && rect.right <= document.width;
+    const bool inside = insideImage(rect, document);
     int32_t y = rect.top + r;
     if (y < 0 || y >= document.height) {
         if (!delivery.replicate) return;
@@ -139,6 +143,13 @@ void forEachRow(int32_t rows, int32_t bytes, const RowWork& rowWork) {
     });
 }
 
+// Copies every row of a prepared delivery from the document.
+void copyRows(const Document& document, Delivery& delivery) {
+    if (delivery.empty()) return;
+    forEachRow(delivery.rect.bottom - delivery.rect.top, delivery.rowBytes,
+               [&](int32_t r) { copyRow(document, delivery, r); });
+}
+
 bool sameArea(const Delivery& a, const Delivery& b) {
     return a.rect.top == b.rect.top && a.rect.left == b.rect.left && a.rect.bottom == b.rect.bottom &&
            a.rect.right == b.rect.right;
@@ -149,8 +160,7 @@ bool sameArea(const Delivery& a, const Delivery& b) {
 int16_t deliver(const Document& document, const Rect16& rect, int16_t loPlane, int16_t hiPlane, int16_t padding,
                 Delivery& delivery) {
     const int16_t result = prepare(document, rect, loPlane, hiPlane, padding, delivery);
-    if (result == 0 && !delivery.empty())
-        forEachRow(rect.bottom - rect.top, delivery.rowBytes, [&](int32_t r) { copyRow(document, delivery, r); });
+    if (result == 0) copyRows(document, delivery);
     return result;
 }
 
@@ -167,10 +177,8 @@ int16_t deliverBoth(const Document& document, const DeliveryRequest& in, Deliver
         });
         return 0;
     }
-    for (Delivery* delivery : {&input, &output})
-        if (!delivery->empty())
-            forEachRow(delivery->rect.bottom - delivery->rect.top, delivery->rowBytes,
-                       [&](int32_t r) { copyRow(document, *delivery, r); });
+    copyRows(document, input);
+    copyRows(document, output);
     return 0;
 }
 
@@ -188,12 +196,10 @@ int16_t commitAndDeliver(const Delivery& output, Document& document, const Deliv
         commit(output, document);
         throw;
     }
-    const Rect16& rect = in.rect;
-    const bool inside = rect.top >= 0 && rect.left >= 0 && rect.bottom <= document.height && rect.right <= document.width;
-    if (result != 0 || input.empty() || output.empty() || !inside || !sameArea(input, output)) {
+    if (result != 0 || input.empty() || output.empty() || !insideImage(in.rect, document) ||
+        !sameArea(input, output)) {
         commit(output, document);
-        if (result == 0 && !input.empty())
-            forEachRow(in.rect.bottom - in.rect.top, input.rowBytes, [&](int32_t r) { copyRow(document, input, r); });
+        if (result == 0) copyRows(document, input);
         return result;
     }
     // Each row written back is delivered again while it is in the cache.

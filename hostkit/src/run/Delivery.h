@@ -51,6 +51,8 @@ struct Delivery {
 };
 
 bool isEmptyRect(const Rect16& rect);
+// Whether the rectangle lies wholly inside the image.
+bool insideImage(const Rect16& rect, const Document& document);
 
 // Fills delivery with the request, in its own storage or in storage an
 // earlier delivery left; answers 0, or kHostParameterError (the delivery

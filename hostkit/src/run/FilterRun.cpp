@@ -83,8 +83,7 @@ int16_t ActiveRun::deliverRequests() {
 
 bool ActiveRun::outputAsRequested() const {
     const Rect16& rect = record.outRect;
-    const bool inside = rect.top >= 0 && rect.left >= 0 && rect.bottom <= document->height &&
-                        rect.right <= document->width;
+    const bool inside = insideImage(rect, *document);
     return inside && !output.empty() && rect.top == output.rect.top &&
            rect.left == output.rect.left && rect.bottom == output.rect.bottom && rect.right == output.rect.right &&
            record.outLoPlane == output.loPlane && record.outHiPlane == output.hiPlane;
